@@ -1,0 +1,59 @@
+# Two CMake builds: build/native (host tools, native tests, benchmarks, fuzzers) and build/win32
+# (the updater and the tests that run under Wine). `make help` lists the targets.
+
+NATIVE := build/native
+WIN32  := build/win32
+EXE    := $(WIN32)/quillmoor-update.exe
+SAMPLES := $(NATIVE)/samples
+
+# make PAYLOADS=DIR builds an updater that carries the four files of DIR instead of the samples.
+ifdef PAYLOADS
+PAYLOAD_DIR := $(abspath $(PAYLOADS))
+else
+PAYLOAD_DIR := $(abspath $(SAMPLES))
+endif
+
+CMAKE_GEN := -G Ninja
+NATIVE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+WIN32_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-i686.cmake) \
+	-DQM_YPPACK=$(abspath $(NATIVE)/tools/yppack/yppack) -DQM_PAYLOAD_DIR=$(PAYLOAD_DIR)
+
+.PHONY: all help deps native win32 run test test-native test-win32 bench clean
+
+all: win32
+
+help:
+	@echo "make            build the host tools and the updater ($(EXE))"
+	@echo "make run        build, then run the updater's main job on the sample payloads"
+	@echo "make test       install what is missing, build, run every test"
+	@echo "make bench      run the benchmarks"
+	@echo "make PAYLOADS=DIR   build an updater that carries the four game files of DIR"
+	@echo "make deps       install the Debian packages the build and tests need"
+
+deps:
+	@tools/deps.sh
+
+native: deps
+	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) $(NATIVE_FLAGS) >/dev/null
+	@cmake --build $(NATIVE)
+
+win32: native
+	@cmake -S . -B $(WIN32) $(CMAKE_GEN) $(WIN32_FLAGS) >/dev/null
+	@cmake --build $(WIN32)
+
+run: win32
+	@tools/run.sh
+
+test: test-native test-win32
+
+test-native: native
+	@ctest --test-dir $(NATIVE) --output-on-failure -j$$(nproc)
+
+test-win32: win32
+	@tools/wine-harness.sh $(WIN32)/wine ctest --test-dir $(WIN32) --output-on-failure
+
+bench: win32
+	@tools/bench.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,98 @@
+// The YP payload format and its decoder.
+//
+// A payload is an 8-byte header ("YP", the decoded size and the stream length, both 24-bit
+// little-endian) followed by an LZSS-style stream: groups of one flag byte and eight items,
+// flag bits read from the most significant down, 0 for a literal byte, 1 for a two-byte copy
+// (length from kLengthTable by the low nibble of the first byte, distance from the other 12
+// bits) out of a 16 KiB history ring that starts zero-filled. A distance of 0 reaches back the
+// whole ring.
+//
+// Portable: no platform headers. The updater and the packer share this one decoder, so a payload
+// that the packer has verified decodes the same in the updater.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace yp {
+
+inline constexpr std::size_t kHeaderSize = 8;
+inline constexpr std::uint32_t kMaxDecodedSize = 0xFFFFFF;  // 24-bit size field
+inline constexpr std::uint32_t kMaxStreamLength = 0xFFFFFF;  // 24-bit stream-length field
+inline constexpr std::size_t kHalfWindow = 16384;           // unit of every read and append
+inline constexpr std::size_t kInputWindow = 2 * kHalfWindow;
+inline constexpr std::size_t kRingSize = 16384;
+inline constexpr std::size_t kMaxReach = 4095;  // farthest non-zero distance
+inline constexpr std::size_t kItemsPerGroup = 8;
+inline constexpr std::size_t kMaxCopyLength = 128;
+inline constexpr std::size_t kProgressGroups = 256;  // one dot per this many groups
+inline constexpr std::array<std::uint8_t, 16> kLengthTable = {3,  4,  5,  6,  7,  8,  9,  10,
+                                                              11, 12, 14, 16, 24, 32, 64, 128};
+
+// Where the decoder pulls further input from. Read delivers up to n bytes and returns how many
+// it delivered; fewer (or none) means the resource has ended.
+class ByteSource {
+ public:
+  virtual std::size_t Read(std::uint8_t* dst, std::size_t n) = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+// Where decoded bytes go. Append either takes all n bytes or throws; the decoder does not catch.
+class ByteSink {
+ public:
+  virtual void Append(const std::uint8_t* src, std::size_t n) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// A source over bytes already in memory (a resource, a file read whole).
+class SpanSource final : public ByteSource {
+ public:
+  SpanSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t Read(std::uint8_t* dst, std::size_t n) override;
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+enum class DecodeResult {
+  Complete,
+  // The stream ended before the decoded size was reached: the bytes it would have produced
+  // from there on are not the file's. Callers must refuse the payload.
+  Truncated,
+};
+
+// The decoder's buffers and counters. Large (about 100 KiB): keep one for the program's life
+// rather than on the stack. One decode at a time per state.
+struct DecoderState {
+  std::array<std::uint8_t, kInputWindow> window{};  // two halves of the resource stream
+  std::uint32_t decodedSize = 0;                    // from header bytes 2..4
+  std::size_t windowFilled = 0;  // bytes the source delivered into the window by Prime
+  ByteSource* source = nullptr;
+  ByteSink* sink = nullptr;
+  std::FILE* trace = nullptr;  // one "." per 256 groups goes here; nullptr for silence
+
+  // History ring (the last kRingSize bytes produced) followed by the output block, its overflow
+  // area and slack for copies that write ahead in whole words.
+  std::array<std::uint8_t, kRingSize + 2 * kHalfWindow + 64> out{};
+};
+
+// Reads the first kInputWindow bytes of `source` into the window (fewer if it is shorter) and
+// takes the decoded size from the header. Call before DecodePayload.
+void Prime(DecoderState& state, ByteSource& source);
+
+// Decodes the primed payload: appends exactly decodedSize bytes to the sink, in units of
+// kHalfWindow bytes and one shorter remainder. Writes progress dots to `trace`. Returns
+// Truncated when a byte the file depends on lay beyond the end of the source; what was
+// appended is then not the file and must be discarded. Never reads or writes outside the
+// state's buffers, whatever the input.
+DecodeResult DecodePayload(DecoderState& state);
+
+}  // namespace yp

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# wine-harness.sh PREFIX COMMAND...
+# Runs COMMAND (normally ctest) with a fresh 32-bit Wine prefix at PREFIX, a private Xvfb
+# display and a persistent wineserver, and tears all three down afterwards, whatever COMMAND
+# returns. Tests find the prefix through WINEPREFIX and the display through DISPLAY.
+set -euo pipefail
+prefix=$(realpath -m "$1")
+shift
+
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+# A private X display: the first free number from 90 up.
+display=90
+while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=:$display
+
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+
+# The prefix must not reach outside itself: z: maps the whole Linux root as a fixed disk, and
+# the user folders link into $HOME.
+rm -f "$prefix/dosdevices/z:"
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+done
+
+# Services started by the first program would inherit the runner's output pipes and keep it
+# waiting; start them here with all output redirected.
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+"$@"

@@ -1,0 +1,30 @@
+// The updater's one exception type. Everything that fails below the windows raises it with the
+// Japanese text the user is shown; the application's default exception display shows it.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+class PlatformError : public std::exception {
+ public:
+  explicit PlatformError(std::wstring message);
+
+  const std::wstring& Message() const noexcept { return message_; }
+  // UTF-8 of Message(), for test output and logs of the build tools.
+  const char* what() const noexcept override { return utf8_.c_str(); }
+
+ private:
+  std::wstring message_;
+  std::string utf8_;
+};
+
+// Replaces the first "%s" of `pattern` with `arg`.
+std::wstring Format(std::wstring_view pattern, std::wstring_view arg);
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+}  // namespace win32
