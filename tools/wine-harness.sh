@@ -10,11 +10,10 @@ shift
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
-# A private X display: the first free number from 90 up.
-display=90
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
+# A private X display; Xvfb picks a free number and writes it to the pipe.
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp </dev/null 2>/dev/null & echo "pid $!")
+read -r _ xvfb_pid <&$display_fd
+read -r display <&$display_fd
 export DISPLAY=:$display
 
 cleanup() {
@@ -23,8 +22,6 @@ cleanup() {
   wait "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
