@@ -1,2 +1,270 @@
+#include "payload/decoder.h"
+
 #include <gtest/gtest.h>
-TEST(Decoder, Placeholder) { SUCCEED(); }
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One item of a packed stream, for writing payloads by hand.
+struct Item {
+  bool copy;
+  std::uint8_t literal;  // literal byte
+  int lengthCode;        // index into kLengthTable
+  int distance;          // 0..4095
+};
+Item Lit(std::uint8_t c) { return {false, c, 0, 0}; }
+Item Copy(int length, int distance) {
+  for (int code = 0; code < 16; ++code) {
+    if (yp::kLengthTable[code] == length) return {true, 0, code, distance};
+  }
+  ADD_FAILURE() << "length " << length << " cannot be coded";
+  return {};
+}
+
+// Groups the items (the last group padded with zero literals) behind a header.
+Bytes Payload(std::uint32_t decodedSize, const std::vector<Item>& items, bool signature = true) {
+  Bytes out = {signature ? std::uint8_t{'Y'} : std::uint8_t{'Z'}, signature ? std::uint8_t{'P'} : std::uint8_t{'Q'}};
+  for (int i = 0; i < 3; ++i) out.push_back(static_cast<std::uint8_t>(decodedSize >> (8 * i)));
+  out.insert(out.end(), 3, 0);  // stream length: never read
+  for (std::size_t g = 0; g < items.size(); g += 8) {
+    const std::size_t flagAt = out.size();
+    out.push_back(0);
+    for (std::size_t i = 0; i < 8; ++i) {
+      const Item item = g + i < items.size() ? items[g + i] : Lit(0);
+      if (item.copy) {
+        out[flagAt] |= static_cast<std::uint8_t>(0x80 >> i);
+        out.push_back(static_cast<std::uint8_t>(item.lengthCode | (item.distance & 0x0F) << 4));
+        out.push_back(static_cast<std::uint8_t>(item.distance >> 4));
+      } else {
+        out.push_back(item.literal);
+      }
+    }
+  }
+  const std::size_t stream = out.size() - yp::kHeaderSize;
+  for (int i = 0; i < 3; ++i) out[5 + i] = static_cast<std::uint8_t>(stream >> (8 * i));
+  return out;
+}
+
+// The format's definition, written as plainly as possible: a 16 KiB ring with masked positions,
+// one byte at a time. The real decoder must agree with it on every complete stream.
+Bytes ReferenceDecode(const Bytes& payload) {
+  const std::uint32_t size = payload[2] | payload[3] << 8 | payload[4] << 16;
+  std::vector<std::uint8_t> ring(16384, 0);
+  std::uint32_t ringPos = 0;
+  std::size_t pos = 8;
+  Bytes out;
+  auto at = [&](std::size_t i) -> std::uint8_t { return i < payload.size() ? payload[i] : 0; };
+  do {
+    std::uint8_t flags = at(pos++);
+    for (int item = 0; item < 8; ++item, flags = static_cast<std::uint8_t>(flags << 1)) {
+      if (flags & 0x80) {
+        const std::uint8_t b1 = at(pos), b2 = at(pos + 1);
+        pos += 2;
+        const int length = yp::kLengthTable[b1 & 0x0F];
+        std::uint32_t src = (ringPos - ((b1 >> 4) + (b2 << 4))) & 0x3FFF;
+        for (int i = 0; i < length; ++i) {
+          const std::uint8_t c = ring[src];
+          out.push_back(c);
+          ring[ringPos] = c;
+          src = (src + 1) & 0x3FFF;
+          ringPos = (ringPos + 1) & 0x3FFF;
+        }
+      } else {
+        const std::uint8_t c = at(pos++);
+        out.push_back(c);
+        ring[ringPos] = c;
+        ringPos = (ringPos + 1) & 0x3FFF;
+      }
+    }
+  } while (out.size() < size);
+  out.resize(size);
+  return out;
+}
+
+class RecordingSink final : public yp::ByteSink {
+ public:
+  void Append(const std::uint8_t* src, std::size_t n) override {
+    bytes.insert(bytes.end(), src, src + n);
+    appends.push_back(n);
+  }
+  Bytes bytes;
+  std::vector<std::size_t> appends;
+};
+
+struct Decoded {
+  yp::DecodeResult result;
+  Bytes bytes;
+  std::vector<std::size_t> appends;
+  std::string trace;
+};
+
+Decoded Decode(const Bytes& payload) {
+  static auto state = std::make_unique<yp::DecoderState>();  // reused, as in the updater
+  yp::SpanSource source(payload.data(), payload.size());
+  RecordingSink sink;
+  std::FILE* trace = std::tmpfile();
+  yp::Prime(*state, source);
+  state->sink = &sink;
+  state->trace = trace;
+  const yp::DecodeResult result = yp::DecodePayload(*state);
+  std::string dots(static_cast<std::size_t>(std::ftell(trace)), '\0');
+  std::rewind(trace);
+  const std::size_t got = std::fread(dots.data(), 1, dots.size(), trace);
+  dots.resize(got);
+  std::fclose(trace);
+  return {result, std::move(sink.bytes), std::move(sink.appends), std::move(dots)};
+}
+
+Bytes Repeat(std::uint8_t c, std::size_t n) { return Bytes(n, c); }
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+std::vector<Item> Literals(const Bytes& bytes) {
+  std::vector<Item> items;
+  for (std::uint8_t c : bytes) items.push_back(Lit(c));
+  return items;
+}
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t n) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + n));
+}
+Bytes Counting(std::size_t n) {
+  Bytes out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  Bytes payload;
+  Bytes expected;
+};
+
+class DecodesTo : public testing::TestWithParam<Case> {};
+
+TEST_P(DecodesTo, ExactlyTheExpectedBytes) {
+  const Case& c = GetParam();
+  const Decoded d = Decode(c.payload);
+  ASSERT_EQ(d.result, yp::DecodeResult::Complete);
+  EXPECT_EQ(d.bytes, c.expected);
+  EXPECT_EQ(d.bytes, ReferenceDecode(c.payload));
+}
+
+std::vector<Item> With(std::vector<Item> items, std::initializer_list<Item> more) {
+  items.insert(items.end(), more);
+  return items;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, DecodesTo,
+    testing::Values(
+        Case{"SizeZeroWritesNothing", Payload(0, {Lit('a')}), {}},
+        Case{"HeaderOnlyIsAnEmptyFile", Payload(0, {}), {}},
+        Case{"LiteralsThenSurplusOfTheLastGroupDropped", Payload(3, Literals({'a', 'b', 'c', 'd', 'e'})),
+             {'a', 'b', 'c'}},
+        Case{"DistanceZeroNearTheStartReadsZeros",
+             Payload(6, {Lit('a'), Lit('b'), Lit('c'), Copy(3, 0)}), {'a', 'b', 'c', 0, 0, 0}},
+        Case{"DistanceZeroReachesBackTheWholeRing",
+             Payload(16384 + 4, With(Literals(Counting(16384)), {Copy(4, 0)})),
+             Concat({Counting(16384), Bytes(Counting(4))})},
+        Case{"DistanceBeyondWhatWasProducedReadsZeros", Payload(5, {Lit('x'), Copy(4, 100)}),
+             {'x', 0, 0, 0, 0}},
+        Case{"LongestRunRepeatsThePreviousByte", Payload(129, {Lit('r'), Copy(128, 1)}),
+             Repeat('r', 129)},
+        Case{"OverlappingCopyRepeatsAPattern", Payload(8, {Lit('a'), Lit('b'), Copy(6, 2)}),
+             {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}},
+        Case{"CopyAcrossTheRingWrap",
+             Payload(16381 + 16, With(Literals(Counting(16381)), {Copy(16, 4000)})),
+             Concat({Counting(16381), Slice(Counting(16381), 16381 - 4000, 16)})},
+        Case{"ExactMultipleOfTheBlock", Payload(16384, Literals(Counting(16384))), Counting(16384)},
+        Case{"SizeOneShortOfABlockWithALiteralBeyondIt",
+             Payload(16383, Literals(Counting(16384))), Counting(16383)},
+        Case{"AnySignatureIsAccepted", Payload(2, {Lit('o'), Lit('k')}, false), {'o', 'k'}},
+        Case{"BytesAfterTheStreamAreIgnored",
+             Concat({Payload(2, {Lit('o'), Lit('k')}), Bytes{1, 2, 3}}), {'o', 'k'}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(Decoder, AppendsWholeBlocksAndOneShorterRemainder) {
+  const Decoded d = Decode(Payload(40000, Literals(Counting(40000))));
+  ASSERT_EQ(d.result, yp::DecodeResult::Complete);
+  EXPECT_EQ(d.appends, (std::vector<std::size_t>{16384, 16384, 40000 - 2 * 16384}));
+
+  const Decoded exact = Decode(Payload(32768, Literals(Counting(32768))));
+  EXPECT_EQ(exact.appends, (std::vector<std::size_t>{16384, 16384}));
+}
+
+TEST(Decoder, OneDotAfterTheFirstGroupAndEvery256Groups) {
+  struct {
+    std::size_t groups;
+    std::size_t dots;
+  } const cases[] = {{1, 1}, {256, 1}, {257, 2}, {512, 2}, {513, 3}};
+  for (const auto& c : cases) {
+    const Decoded d = Decode(Payload(static_cast<std::uint32_t>(c.groups * 8), Literals(Counting(c.groups * 8))));
+    EXPECT_EQ(d.trace, std::string(c.dots, '.')) << c.groups << " groups";
+  }
+}
+
+// Random streams of every kind of item, long enough to cross several blocks and refills: the
+// optimised decoder must agree with the plain definition byte for byte.
+TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Item> items;
+    std::size_t produced = 0;
+    const std::size_t target = 1 + rng() % 120000;
+    const int copyShare = static_cast<int>(rng() % 100);
+    while (produced < target) {
+      if (static_cast<int>(rng() % 100) < copyShare) {
+        const int code = static_cast<int>(rng() % 16);
+        const int distance = rng() % 8 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 4096);
+        items.push_back({true, 0, code, distance});
+        produced += yp::kLengthTable[code];
+      } else {
+        items.push_back(Lit(static_cast<std::uint8_t>(rng() % 4)));
+        ++produced;
+      }
+    }
+    const auto size = static_cast<std::uint32_t>(target - rng() % std::min<std::size_t>(target, 64));
+    const Bytes payload = Payload(size, items);
+    const Decoded d = Decode(payload);
+    ASSERT_EQ(d.result, yp::DecodeResult::Complete) << "round " << round;
+    ASSERT_EQ(d.bytes, ReferenceDecode(payload)) << "round " << round;
+  }
+}
+
+// A payload cut short must be refused, wherever the cut falls; only the padding of the final
+// group may be missing, since it never reaches the file.
+TEST(Decoder, RefusesAStreamThatEndsBeforeTheFile) {
+  const Bytes full = Payload(50000, Literals(Counting(50000)));
+  for (std::size_t cut : {std::size_t{0}, std::size_t{4}, std::size_t{7}, std::size_t{9},
+                          std::size_t{20000}, std::size_t{32768}, std::size_t{40000}, full.size() - 9,
+                          full.size() - 1}) {
+    const Bytes truncated(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(Decode(truncated).result, yp::DecodeResult::Truncated) << "cut at " << cut;
+  }
+}
+
+TEST(Decoder, AcceptsAFinalGroupWithoutItsPadding) {
+  // 10 literals: the second group's last six items are padding and may be absent.
+  Bytes payload = Payload(10, Literals(Counting(10)));
+  payload.resize(payload.size() - 6);
+  const Decoded d = Decode(payload);
+  ASSERT_EQ(d.result, yp::DecodeResult::Complete);
+  EXPECT_EQ(d.bytes, Counting(10));
+
+  // ...but not the item that completes the file: a copy's second byte.
+  Bytes cut = Payload(6, {Lit('a'), Lit('b'), Lit('c'), Copy(3, 3)});
+  cut.resize(yp::kHeaderSize + 1 + 3 + 1);
+  EXPECT_EQ(Decode(cut).result, yp::DecodeResult::Truncated);
+}
+
+}  // namespace
