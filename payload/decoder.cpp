@@ -7,23 +7,48 @@ namespace yp {
 namespace {
 
 constexpr std::size_t kBlockStart = kRingSize;  // the output block sits right after the history
-constexpr std::size_t kWideCopy = 16;           // copies move this many bytes per step
+constexpr std::size_t kWideCopy = 16;           // far copies move this many bytes per step
+constexpr std::size_t kWord = 8;                // near copies move this many bytes per step
 
 std::uint32_t ReadU24(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
+// For a distance d below a word: how the first word of a repeating copy picks from the d bytes
+// behind it, and the longest whole number of periods that fits in a word.
+constexpr auto kPhase = [] {
+  std::array<std::array<std::uint8_t, kWord>, kWord> phase{};
+  for (std::size_t d = 1; d < kWord; ++d) {
+    for (std::size_t i = 0; i < kWord; ++i) phase[d][i] = static_cast<std::uint8_t>(i % d);
+  }
+  return phase;
+}();
+constexpr auto kPeriods = [] {
+  std::array<std::uint8_t, kWord> step{};
+  for (std::size_t d = 1; d < kWord; ++d) step[d] = static_cast<std::uint8_t>(kWord / d * d);
+  return step;
+}();
+
 // Fills [dst, dst + length) from `distance` bytes behind it. Overlapping copies repeat what
-// they have just written, as the format requires. May write up to kWideCopy - 1 bytes past the
-// end; the output buffer has slack for that, and those bytes are overwritten later.
+// they have just written, as the format requires. Works in whole words and may write up to
+// kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those bytes are
+// overwritten later.
 inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length) {
   const std::uint8_t* src = dst - distance;
   if (distance >= kWideCopy) {
-    for (std::size_t i = 0; i < length; i += kWideCopy) std::memcpy(dst + i, src + i, kWideCopy);
-  } else if (distance == 1) {
-    std::memset(dst, src[0], length);
+    std::memcpy(dst, src, kWideCopy);
+    for (std::size_t i = kWideCopy; i < length; i += kWideCopy) std::memcpy(dst + i, src + i, kWideCopy);
+  } else if (distance >= kWord) {
+    // Each word's source lies wholly before it.
+    std::memcpy(dst, src, kWord);
+    for (std::size_t i = kWord; i < length; i += kWord) std::memcpy(dst + i, src + i, kWord);
   } else {
-    for (std::size_t i = 0; i < length; ++i) dst[i] = src[i];
+    // A run of a pattern shorter than a word: build one word of it, then lay it down at a
+    // whole number of periods apart.
+    std::uint8_t pattern[kWord];
+    for (std::size_t i = 0; i < kWord; ++i) pattern[i] = src[kPhase[distance][i]];
+    const std::size_t step = kPeriods[distance];
+    for (std::size_t i = 0; i < length; i += step) std::memcpy(dst + i, pattern, kWord);
   }
 }
 
