@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs every benchmark: the codec natively, then the Windows-side ones under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build/native/bench/codec_bench --benchmark_min_time=0.3
+
+benches=()
+for b in build/win32/bench/win32/*.exe build/win32/tests/e2e/bench_*.exe; do
+  [ -e "$b" ] && benches+=("$b")
+done
+[ ${#benches[@]} -gt 0 ] || exit 0
+tools/wine-harness.sh build/win32/wine-bench bash -c '
+  for b in "$@"; do echo "== $(basename "$b")"; wine "$b"; done' bench "${benches[@]}"
