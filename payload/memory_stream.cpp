@@ -1,0 +1,26 @@
+#include "payload/memory_stream.h"
+
+#include <new>
+
+#include "win32/error.h"
+#include "win32/texts.h"
+
+namespace payload {
+
+void MemoryStream::Reserve(std::size_t size) {
+  try {
+    bytes_.reserve(size);
+  } catch (const std::bad_alloc&) {
+    throw win32::PlatformError(win32::text::kOutOfMemory);
+  }
+}
+
+void MemoryStream::Append(const std::uint8_t* src, std::size_t n) {
+  try {
+    bytes_.insert(bytes_.end(), src, src + n);
+  } catch (const std::bad_alloc&) {
+    throw win32::PlatformError(win32::text::kOutOfMemory);
+  }
+}
+
+}  // namespace payload

@@ -1,0 +1,26 @@
+// The growable in-memory stream a payload is decoded into before it is saved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "payload/decoder.h"
+
+namespace payload {
+
+// Throws win32::PlatformError (out of memory while growing) when it cannot grow.
+class MemoryStream final : public yp::ByteSink {
+ public:
+  // Makes room for `size` bytes in one go, so that appending up to it never moves the content.
+  void Reserve(std::size_t size);
+  void Append(const std::uint8_t* src, std::size_t n) override;
+
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace payload

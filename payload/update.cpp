@@ -1,0 +1,139 @@
+#include "payload/update.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <ranges>
+#include <string_view>
+#include <vector>
+
+#include "payload/decoder.h"
+#include "payload/memory_stream.h"
+#include "win32/error.h"
+#include "win32/file.h"
+#include "win32/resource.h"
+#include "win32/texts.h"
+
+namespace payload {
+namespace {
+
+// Each new file is written in full beside its target before any target changes; each replaced
+// file stays beside it until every target is in place. The suffixes are no game file's.
+constexpr wchar_t kStagedSuffix[] = L".qmnew";
+constexpr wchar_t kBackupSuffix[] = L".qmold";
+
+// Windows refuses to create over a read-only, hidden or system file, and a folder is no file;
+// Wine allows some of these, so they are refused by their attributes on both.
+constexpr std::uint32_t kUnreplaceable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                         FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+
+yp::DecoderState decoder;  // large; one for the program's life
+
+win32::PlatformError CannotCreate(const std::wstring& target) {
+  return win32::PlatformError(win32::Format(win32::text::kCannotCreateFile, target));
+}
+
+std::wstring FolderWithSeparator(const std::wstring& gameDir) {
+  if (gameDir.empty()) throw win32::PlatformError(win32::text::kNoGameFolder);
+  if (gameDir.back() == L'\\' || gameDir.back() == L'/') return gameDir;
+  return gameDir + L'\\';
+}
+
+// Refuses a target that could not be replaced, before anything has changed.
+void CheckReplaceable(const std::wstring& target) {
+  const auto attributes = win32::FileAttributes(target);
+  if (!attributes) return;  // absent: created in its place
+  if ((*attributes & kUnreplaceable) != 0 || !win32::CanOpenExclusively(target)) {
+    throw CannotCreate(target);
+  }
+}
+
+// Decodes the resource `resourceName` and saves it, flushed, under the staged name beside
+// `targetPath`.
+void UnpackResource(std::wstring_view resourceName, const std::wstring& targetPath) {
+  MemoryStream stream;
+  const auto resource = win32::FindRcData(resourceName);
+  yp::SpanSource source(resource.data(), resource.size());
+  yp::Prime(decoder, source);
+  stream.Reserve(decoder.decodedSize);
+  decoder.sink = &stream;
+  decoder.trace = stderr;
+  if (yp::DecodePayload(decoder) == yp::DecodeResult::Truncated) {
+    throw win32::PlatformError(win32::Format(win32::text::kResourceDamaged, resourceName));
+  }
+
+  const win32::File file = win32::CreateForWriting(targetPath + kStagedSuffix);
+  if (!file) throw CannotCreate(targetPath);
+  win32::WriteAll(file, stream.Bytes());
+}
+
+// The files of one update, from staging to putting in place. Unless Commit completes, its
+// destructor brings every target back to what it was and removes the staged and backup files.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement() {
+    if (!committed_) RollBack();
+  }
+
+  // Call before the staged file of `target` is created, so that a part-written one goes too.
+  void Stage(const std::wstring& target) {
+    files_.push_back({target, target + kStagedSuffix, target + kBackupSuffix});
+  }
+
+  // Puts every staged file in place, keeping the replaced ones until the last is there.
+  void Commit() {
+    for (File& f : files_) {
+      if (win32::FileAttributes(f.target)) {
+        if (!win32::MoveReplacing(f.target, f.backup)) throw CannotCreate(f.target);
+        f.backedUp = true;
+      }
+      if (!win32::MoveReplacing(f.staged, f.target)) throw CannotCreate(f.target);
+      f.placed = true;
+    }
+    committed_ = true;
+    for (const File& f : files_) {
+      if (f.backedUp) win32::RemoveFile(f.backup);
+    }
+  }
+
+ private:
+  struct File {
+    std::wstring target, staged, backup;
+    bool backedUp = false;
+    bool placed = false;
+  };
+
+  void RollBack() noexcept {
+    for (const File& f : files_ | std::views::reverse) {
+      if (f.placed) win32::RemoveFile(f.target);
+      if (f.backedUp) win32::MoveReplacing(f.backup, f.target);
+      win32::RemoveFile(f.staged);
+    }
+  }
+
+  std::vector<File> files_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+void RunUpdate(const std::wstring& gameDir) { RunUpdate(gameDir, kPayloadList); }
+
+void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
+  const std::wstring folder = FolderWithSeparator(gameDir);
+  std::vector<std::wstring> targets;
+  for (const Payload& p : payloads) targets.push_back(folder + p.file);
+  for (const std::wstring& target : targets) CheckReplaceable(target);
+
+  Replacement replacement;
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    replacement.Stage(targets[i]);
+    UnpackResource(payloads[i].resource, targets[i]);
+  }
+  replacement.Commit();
+}
+
+}  // namespace payload

@@ -1,0 +1,29 @@
+// The update job: writes the payloads the updater carries over the game's files.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace payload {
+
+struct Payload {
+  const wchar_t* resource;  // RCDATA resource of this program
+  const wchar_t* file;      // target file name in the game folder
+};
+
+// The four files the updater carries, in update order.
+inline constexpr Payload kPayloadList[] = {{L"EXE", L"quillmoor.exe"},
+                                           {L"DAT2", L"mg_data2.mbl"},
+                                           {L"GRA3", L"mg_gra3.mbl"},
+                                           {L"OGG2", L"mg_ogg2.mbl"}};
+
+// Writes the four payloads into gameDir, all or nothing: either every target holds its new
+// content, or every target holds what it held before (or is still absent) and the folder holds
+// no file of the update's own. A gameDir without its trailing separator gets one. Throws
+// win32::PlatformError with the text for the cause.
+void RunUpdate(const std::wstring& gameDir);
+
+// The same for any list of payloads.
+void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads);
+
+}  // namespace payload

@@ -1,0 +1,18 @@
+#!/bin/sh
+# update_full_disk.sh WINE TEST_EXE FILTER
+# Runs the chosen cases of TEST_EXE with drive Q: of the prefix on a 128 KiB tmpfs, too small
+# for the test payloads, and removes the drive afterwards. Needs root (mount) and WINEPREFIX
+# (tools/wine-harness.sh sets it).
+set -eu
+wine=$1 exe=$2 filter=$3
+: "${WINEPREFIX:?run through tools/wine-harness.sh}"
+drive="$WINEPREFIX/dosdevices/q:"
+if [ -e "$drive" ] || [ -L "$drive" ]; then
+  echo "drive q: is already in use in $WINEPREFIX" >&2
+  exit 1
+fi
+mnt=$(mktemp -d)
+mount -t tmpfs -o size=128k qm-full-disk "$mnt"
+trap 'rm -f "$drive"; umount "$mnt"; rmdir "$mnt"' EXIT
+ln -s "$mnt" "$drive"
+"$wine" "$exe" --gtest_filter="$filter"
