@@ -1,1 +1,13 @@
-# packer tests
+# Tests of the packer: round trips through the shared decoder, optimality against an exhaustive
+# reference, and the command line.
+add_executable(packer_test ${CMAKE_CURRENT_LIST_DIR}/packer_test.cpp)
+target_link_libraries(packer_test PRIVATE yppack_core yp_decoder GTest::gtest_main)
+qm_warnings(packer_test)
+gtest_discover_tests(packer_test)
+
+add_executable(packer_cli_test ${CMAKE_CURRENT_LIST_DIR}/packer_cli_test.cpp)
+target_link_libraries(packer_cli_test PRIVATE GTest::gtest_main)
+target_compile_definitions(packer_cli_test PRIVATE YPPACK_PATH="$<TARGET_FILE:yppack>")
+add_dependencies(packer_cli_test yppack)
+qm_warnings(packer_cli_test)
+gtest_discover_tests(packer_cli_test)

@@ -1,0 +1,280 @@
+#include "tools/yppack/packer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "payload/decoder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class VectorSink final : public yp::ByteSink {
+ public:
+  explicit VectorSink(Bytes& out) : out_(out) {}
+  void Append(const std::uint8_t* src, std::size_t n) override {
+    out_.insert(out_.end(), src, src + n);
+  }
+
+ private:
+  Bytes& out_;
+};
+
+// What the updater's decoder makes of a payload; nullopt when it calls it truncated.
+std::optional<Bytes> Unpack(const Bytes& payload) {
+  auto state = std::make_unique<yp::DecoderState>();
+  yp::SpanSource source(payload.data(), payload.size());
+  yp::Prime(*state, source);
+  Bytes out;
+  VectorSink sink(out);
+  state->sink = &sink;
+  if (yp::DecodePayload(*state) != yp::DecodeResult::Complete) return std::nullopt;
+  return out;
+}
+
+std::uint32_t U24(const Bytes& b, std::size_t at) {
+  return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16;
+}
+
+// A payload of literals only: the most any file may cost.
+std::size_t LiteralSize(std::size_t n) { return 8 + 9 * ((n + 7) / 8); }
+
+// The smallest payload for `data`, found without the packer's reasoning: every item the format
+// can code (both kinds, all 4,096 distance codes, all 16 length codes) is tried at every
+// position, each copy run byte by byte on a 16 KiB ring as the decoder runs it, and the sizes
+// are counted byte by byte (a flag byte per group, one byte per literal, two per copy, zero
+// literals to fill the final group) in a search forward over the position and the number of
+// items the current group holds.
+std::size_t ReferenceSize(const Bytes& data) {
+  constexpr std::size_t kRing = 16384, kMask = kRing - 1;
+  constexpr std::size_t kInf = std::numeric_limits<std::size_t>::max();
+  const std::size_t n = data.size();
+  std::vector<std::array<std::size_t, 8>> cost(n + 1);
+  for (auto& row : cost) row.fill(kInf);
+  cost[0][0] = 0;
+  std::vector<std::uint8_t> ring(kRing, 0);
+  for (std::size_t p = 0; p < n; ++p) {
+    // The most bytes of the file that a copy starting here reproduces, over all distances.
+    std::size_t reproduced = 0;
+    for (std::size_t d = 0; d < 4096; ++d) {
+      const std::size_t src = (p - d) & kMask;
+      std::size_t i = 0;
+      for (; i < 128 && p + i < n; ++i) {
+        // Slots this copy has already written hold its own output.
+        const std::size_t slot = (src + i) & kMask;
+        const std::size_t ahead = (slot - p) & kMask;
+        const std::uint8_t c = ahead < i ? data[p + ahead] : ring[slot];
+        if (c != data[p + i]) break;
+      }
+      reproduced = std::max(reproduced, i);
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+      if (cost[p][k] == kInf) continue;
+      const std::size_t here = cost[p][k] + (k == 0 ? 1 : 0);
+      const std::size_t next = (k + 1) % 8;
+      cost[p + 1][next] = std::min(cost[p + 1][next], here + 1);
+      for (const std::size_t length : yp::kLengthTable) {
+        const std::size_t covered = std::min(length, n - p);
+        if (covered > reproduced) continue;
+        cost[p + covered][next] = std::min(cost[p + covered][next], here + 2);
+      }
+    }
+    ring[p & kMask] = data[p];
+  }
+  std::size_t best = kInf;
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (cost[n][k] != kInf) best = std::min(best, cost[n][k] + (8 - k) % 8);
+  }
+  return 8 + best;
+}
+
+Bytes Random(std::size_t n, std::uint32_t seed, int alphabet = 256) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> pick(0, alphabet - 1);
+  Bytes out(n);
+  for (auto& b : out) b = static_cast<std::uint8_t>(pick(rng));
+  return out;
+}
+
+// Words of a small vocabulary, like the script files a game carries.
+Bytes Text(std::size_t n) {
+  static const char* const kWords[] = {"the ",   "lantern ", "moor ", "quill ", "whispered ",
+                                       "north ", "gate ",    "of ",   "and ",   "stone\n"};
+  std::mt19937 rng(7);
+  Bytes out;
+  while (out.size() < n) {
+    const std::string w = kWords[rng() % std::size(kWords)];
+    out.insert(out.end(), w.begin(), w.end());
+  }
+  out.resize(n);
+  return out;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Repeat(std::uint8_t c, std::size_t n) { return Bytes(n, c); }
+
+// Packs, checks the header and the bound, and returns the payload; the file must come back.
+Bytes PackAndCheck(const Bytes& data) {
+  const Bytes payload = yppack::Pack(data);
+  EXPECT_GE(payload.size(), 8u);
+  if (payload.size() < 8) return payload;
+  EXPECT_EQ(payload[0], 'Y');
+  EXPECT_EQ(payload[1], 'P');
+  EXPECT_EQ(U24(payload, 2), data.size());
+  EXPECT_EQ(U24(payload, 5), payload.size() - 8);
+  EXPECT_LE(payload.size(), LiteralSize(data.size()));
+  const std::optional<Bytes> back = Unpack(payload);
+  EXPECT_TRUE(back.has_value());
+  if (back) EXPECT_TRUE(*back == data) << "packed file does not unpack to itself";
+  return payload;
+}
+
+struct Case {
+  const char* name;
+  Bytes data;
+};
+
+// Files of every kind round-trip through the updater's decoder.
+TEST(Pack, RoundTripsThroughTheDecoder) {
+  const Bytes block = Random(16384, 3);
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"one byte", {0x41}},
+      {"two bytes", {0, 0}},
+      {"zeros from the start", Repeat(0, 1000)},
+      {"long run", Concat({'x'}, Repeat('a', 5000))},
+      {"ring size less one", Text(16383)},
+      {"ring size", Text(16384)},
+      {"ring size plus one", Text(16385)},
+      {"text across several ring turns", Text(200000)},
+      {"incompressible", Random(100000, 1)},
+      {"small alphabet", Random(50000, 2, 3)},
+      {"whole-ring repeat", Concat(block, Bytes(block.begin(), block.begin() + 5000))},
+      {"copy past the end", {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b'}},
+      {"period past the end", Concat(Random(20, 4), Random(20, 4))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackAndCheck(c.data);
+  }
+}
+
+TEST(Pack, RoundTripsARealWindowsProgram) {
+  const std::filesystem::path exe = "/usr/lib/i386-linux-gnu/wine/i386-windows/wordpad.exe";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << exe << " is not installed";
+  std::ifstream in(exe, std::ios::binary);
+  const Bytes data((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(data.empty());
+  const Bytes payload = PackAndCheck(data);
+  EXPECT_LT(payload.size(), data.size() / 2);  // programs pack well; a literal-only parse does not
+}
+
+// No payload of the file is shorter: the packer's size equals the exhaustive reference.
+TEST(Pack, IsOptimalForEveryShortFileOverASmallAlphabet) {
+  const std::array<std::uint8_t, 3> alphabet = {0, 1, 2};
+  for (std::size_t n = 0; n <= 7; ++n) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < n; ++i) count *= alphabet.size();
+    for (std::size_t index = 0; index < count; ++index) {
+      Bytes data(n);
+      for (std::size_t i = 0, rest = index; i < n; ++i, rest /= alphabet.size()) {
+        data[i] = alphabet[rest % alphabet.size()];
+      }
+      SCOPED_TRACE(::testing::PrintToString(data));
+      ASSERT_EQ(PackAndCheck(data).size(), ReferenceSize(data));
+    }
+  }
+}
+
+TEST(Pack, IsOptimalForRandomFilesUpToTwoGroupsAndMore) {
+  std::mt19937 rng(11);
+  const std::array<int, 3> alphabets = {2, 3, 4};
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = 8 + rng() % 25;
+    Bytes data = Random(n, static_cast<std::uint32_t>(rng()), alphabets[round % 3]);
+    if (round % 2 == 0) {
+      for (auto& b : data) b = b == 3 ? std::uint8_t{'a'} : b;  // zeros and other bytes
+    }
+    SCOPED_TRACE(::testing::PrintToString(data));
+    ASSERT_EQ(PackAndCheck(data).size(), ReferenceSize(data));
+  }
+}
+
+// Zero-padded records with counters, like the tables of a game's archives: many suffixes alike,
+// so the longest match lies deep in the search.
+Bytes Records(std::size_t count) {
+  Bytes out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Bytes record = {0, 0,
+                          0, static_cast<std::uint8_t>(i),
+                          0, 0,
+                          0, static_cast<std::uint8_t>(i / 7),
+                          0, static_cast<std::uint8_t>(i * 13 % 5),
+                          2, 0,
+                          0, 0,
+                          0, 0};
+    out.insert(out.end(), record.begin(), record.end());
+  }
+  return out;
+}
+
+// Larger files, whose best copies reach where short files cannot: the whole ring back, the
+// farthest distance, the zeros before the start from far into the file, runs across a ring
+// turn; and files with many candidate matches.
+TEST(Pack, IsOptimalOnLargerFiles) {
+  const Bytes block = Random(16384, 5);
+  const std::vector<Case> cases = {
+      {"whole ring back", Concat(block, Bytes(block.begin(), block.begin() + 300))},
+      {"farthest distance", Concat(Bytes(block.begin(), block.begin() + 4095),
+                                   Bytes(block.begin(), block.begin() + 40))},
+      {"zeros of the unwritten ring", Concat(Random(5000, 6), Repeat(0, 40))},
+      {"runs across the ring turn",
+       Concat(Random(16370, 8), Concat(Repeat('r', 30), Bytes(block.begin(), block.begin() + 9)))},
+      {"records", Records(300)},
+      {"text", Text(5000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PackAndCheck(c.data).size(), ReferenceSize(c.data));
+  }
+}
+
+TEST(Pack, RefusesWhatAPayloadCannotHold) {
+  // The largest file packs; one byte more is refused before any work.
+  const Bytes largest(yp::kMaxDecodedSize, 0);
+  EXPECT_EQ(U24(yppack::Pack(largest), 2), yp::kMaxDecodedSize);
+  EXPECT_THROW(yppack::Pack(Bytes(yp::kMaxDecodedSize + 1, 0)), yppack::PackError);
+  // Incompressible data grows by an eighth: past about 14.9 MB its stream no longer fits.
+  EXPECT_THROW(yppack::Pack(Random(14950000, 9)), yppack::PackError);
+}
+
+TEST(Pack, ReportsProgressUpToTheTotal) {
+  const Bytes data = Text(300000);
+  std::vector<std::pair<std::size_t, std::size_t>> calls;
+  yppack::Pack(data, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
+  ASSERT_GE(calls.size(), 2u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_LE(calls[i].first, calls[i].second);
+    EXPECT_EQ(calls[i].second, calls.front().second);
+    if (i > 0) EXPECT_GE(calls[i].first, calls[i - 1].first);
+  }
+  EXPECT_EQ(calls.back().first, calls.back().second);
+}
+
+}  // namespace

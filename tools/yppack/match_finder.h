@@ -1,0 +1,31 @@
+// The longest copy available at every position of a file, over every distance a YP copy can
+// code: 1..4095 back, and the whole ring (16,384 back). Positions before the start of the file
+// read as zeros, as the decoder's ring does, and a copy may overlap the bytes it produces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace yppack {
+
+inline constexpr std::uint16_t kWholeRing = 16384;  // the distance that the code 0 stands for
+
+struct LongestMatches {
+  // Per position p: the longest match, capped at the longest copy and at the bytes left, when it
+  // is long enough to be coded (3 or more) or reaches the end of the file; 0 otherwise. A match
+  // that reaches the end serves every copy length that covers the rest of the file, since the
+  // bytes a copy produces past the end are never written.
+  std::vector<std::uint8_t> length;
+  // One distance (1..4095, or kWholeRing) at which that match starts; unset where length is 0.
+  std::vector<std::uint16_t> distance;
+};
+
+// Exact, not heuristic: no match is missed. `progress` (may be empty) is told the number of
+// positions done now and then.
+LongestMatches FindLongestMatches(std::span<const std::uint8_t> data,
+                                  const std::function<void(std::size_t done)>& progress);
+
+}  // namespace yppack

@@ -1,0 +1,144 @@
+#include "tools/yppack/packer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "payload/decoder.h"
+#include "tools/yppack/match_finder.h"
+
+namespace yppack {
+namespace {
+
+// Every group is a flag byte and eight items of at least one byte; a copy takes one byte more.
+// So a payload's size is fixed by its number of items and of copies alone, and the surplus
+// items of the final group, zero literals here, cost nothing beyond their group.
+constexpr std::size_t kPlaces = yp::kItemsPerGroup;
+constexpr std::uint32_t kGroupCost = 1 + yp::kItemsPerGroup;
+constexpr std::uint32_t kCopyCost = 1;
+constexpr std::size_t kLengthCodes = yp::kLengthTable.size();
+constexpr std::size_t kProgressStep = std::size_t{1} << 16;
+
+// A cost and the item that achieves it in one word: the cost above kChoiceBits, the item below
+// (kLiteral, or a copy's length code plus one). The minimum of such words is the cheapest item,
+// ties going to the lowest: literals, then shorter copies. So each candidate costs one add and
+// one min, which vectorise over the eight places.
+constexpr unsigned kChoiceBits = 5;
+constexpr std::uint32_t kChoiceMask = (1u << kChoiceBits) - 1;
+constexpr std::uint32_t kLiteral = 0;
+static_assert(kLengthCodes + 1 <= kChoiceMask);
+constexpr std::uint32_t CopyItem(std::size_t code) {
+  return kCopyCost << kChoiceBits | static_cast<std::uint32_t>(code + 1);
+}
+
+// One cost word per place of the group, as a vector (a compiler extension of clang and gcc),
+// so that a step is a few whole-vector operations whatever the compiler makes of loops.
+using Costs = std::uint32_t __attribute__((vector_size(kPlaces * sizeof(std::uint32_t))));
+using Picks = std::uint8_t __attribute__((vector_size(kPlaces)));
+
+// The rows a step reads: the costs ahead of the next kMaxCopyLength positions (choice bits
+// clear), in a ring (a power of two). Each is kept as a step before it reads it: entry k holds
+// the cost for k + 1 (mod 8) items of the current group already used, the place that follows
+// place k.
+constexpr std::size_t kRowRing = 256;
+static_assert(kRowRing > yp::kMaxCopyLength);
+
+// The shortest copy length that covers `left` bytes (a copy may run past the end of the file).
+std::size_t CoveringCode(std::size_t left) {
+  std::size_t code = 0;
+  while (yp::kLengthTable[code] < left) ++code;
+  return code;
+}
+
+void PutU24(std::uint8_t* at, std::size_t value) {
+  for (std::size_t i = 0; i < 3; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Backward over the file: the cheapest encoding of data[p..] for each place of the group at
+// which its first item falls. Only the longest match at a position matters, since every copy
+// costs the same and each shorter table length is a prefix of it. Leaves in `choice` the best
+// item per position and place, and returns the stream length of the whole file.
+// Built for a wider vector unit too where the processor has one; the results are the same.
+__attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
+    const LongestMatches& matches, std::vector<std::uint8_t>& choice,
+    const std::function<void(std::size_t)>& progress) {
+  const std::size_t n = matches.length.size();
+  choice.resize(n * kPlaces);
+  std::vector<Costs> rows(kRowRing, Costs{});           // the end of the file costs nothing
+  const Costs groupCost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
+  for (std::size_t p = n; p-- > 0;) {
+    if (p % kProgressStep == 0 && progress) progress(n - p);
+    Costs best = rows[(p + 1) % kRowRing] | kLiteral;
+    const std::size_t length = matches.length[p];
+    if (length == n - p) {
+      // A copy that finishes the file beats every shorter one.
+      const Costs item = Costs{} + CopyItem(CoveringCode(length));
+      best = best < item ? best : item;
+    } else {
+      for (std::size_t code = 0; code < kLengthCodes && yp::kLengthTable[code] <= length; ++code) {
+        const Costs cost = rows[(p + yp::kLengthTable[code]) % kRowRing] + CopyItem(code);
+        best = best < cost ? best : cost;
+      }
+    }
+    const Costs ahead = (best & ~kChoiceMask) + groupCost;
+    rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+    const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
+    std::memcpy(choice.data() + p * kPlaces, &picks, kPlaces);
+  }
+  // Row 0 as seen from the place before place 0.
+  return rows[0][kPlaces - 1] >> kChoiceBits;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
+                               const std::function<void(std::size_t, std::size_t)>& progress) {
+  const std::size_t n = data.size();
+  if (n > yp::kMaxDecodedSize) {
+    throw PackError("the file has " + std::to_string(n) + " bytes, more than the " +
+                    std::to_string(yp::kMaxDecodedSize) + " that a payload can hold");
+  }
+  const std::size_t total = 2 * n;
+  auto report = [&](std::size_t offset) {
+    return [&progress, offset, total](std::size_t done) {
+      if (progress) progress(offset + done, total);
+    };
+  };
+
+  const LongestMatches matches = FindLongestMatches(data, report(0));
+  std::vector<std::uint8_t> choice;
+  const std::uint32_t streamLength = n == 0 ? 0 : ChooseItems(matches, choice, report(n));
+  if (streamLength > yp::kMaxStreamLength) {
+    throw PackError("the packed stream would have " + std::to_string(streamLength) +
+                    " bytes, more than the " + std::to_string(yp::kMaxStreamLength) +
+                    " that a payload can hold");
+  }
+
+  std::vector<std::uint8_t> out(yp::kHeaderSize + streamLength);
+  out[0] = 'Y';
+  out[1] = 'P';
+  PutU24(&out[2], n);
+  PutU24(&out[5], streamLength);
+  std::size_t at = yp::kHeaderSize;
+  std::size_t flagAt = 0;
+  std::size_t p = 0;
+  for (std::size_t place = 0; p < n || place != 0; place = (place + 1) % kPlaces) {
+    if (place == 0) flagAt = at++;
+    const std::uint32_t c = p < n ? choice[p * kPlaces + place] : kLiteral;
+    if (c == kLiteral) {
+      out[at++] = p < n ? data[p++] : 0;
+      continue;
+    }
+    const std::size_t code = c - 1u;
+    const std::size_t distance = matches.distance[p] % kWholeRing;
+    out[flagAt] = static_cast<std::uint8_t>(out[flagAt] | 0x80u >> place);
+    out[at++] = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
+    out[at++] = static_cast<std::uint8_t>(distance >> 4);
+    p += std::min<std::size_t>(yp::kLengthTable[code], n - p);
+  }
+  if (progress) progress(total, total);
+  return out;
+}
+
+}  // namespace yppack
