@@ -66,6 +66,11 @@ struct MemoryDcTraits {  // CreateCompatibleDC
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { DeleteDC(h); }
 };
+struct LibraryTraits {  // LoadLibraryW
+  using Type = HMODULE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { FreeLibrary(h); }
+};
 
 using Handle = Unique<KernelHandleTraits>;
 using File = Unique<FileHandleTraits>;
@@ -73,5 +78,6 @@ using Find = Unique<FindHandleTraits>;
 using RegKey = Unique<RegKeyTraits>;
 using GdiObject = Unique<GdiObjectTraits>;
 using MemoryDc = Unique<MemoryDcTraits>;
+using Library = Unique<LibraryTraits>;
 
 }  // namespace win32
