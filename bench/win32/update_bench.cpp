@@ -1,0 +1,121 @@
+// Times the whole update of the four payloads into a game folder that already holds them,
+// against plainly copying the same four decoded files over their copies, alternately in one
+// run, and prints the medians. The update should take at most kGoal times the plain copy. The
+// update flushes every new file to the disk before it puts any in place, which a plain copy
+// does not; so a copy that flushes its files too is timed as well, for the cost of the rest.
+//
+// The progress dots go to a file in the bench folder: where stderr is a terminal or a null
+// device under Wine each dot costs tens of microseconds, and the updater, a window program,
+// has no console for them on Windows.
+//
+//   bench_update [repetitions]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "payload/update.h"
+#include "win32/handles.h"
+
+namespace {
+
+constexpr double kGoal = 1.3;
+constexpr int kDefaultRepetitions = 7;
+
+double Seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / frequency;
+}
+
+template <typename Run>
+double Time(Run run) {
+  const double start = Seconds();
+  run();
+  return Seconds() - start;
+}
+
+double Median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const std::size_t mid = samples.size() / 2;
+  return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
+}
+
+void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
+  for (const payload::Payload& p : payload::kPayloadList) {
+    const std::wstring target = to + p.file;
+    if (!CopyFileW((from + p.file).c_str(), target.c_str(), FALSE)) {
+      throw std::runtime_error("CopyFileW failed");
+    }
+    if (!flush) continue;
+    const win32::File file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !FlushFileBuffers(file.get())) throw std::runtime_error("flushing a copy failed");
+  }
+}
+
+void RemoveFolder(const std::wstring& folder) {
+  for (const payload::Payload& p : payload::kPayloadList) DeleteFileW((folder + p.file).c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+int Run(int repetitions) {
+  const std::wstring root =
+      L"C:\\qm-update-bench-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring source = root + L"source\\", updated = root + L"update\\",
+                     copied = root + L"copy\\", dots = root + L"dots.txt";
+  for (const auto& folder : {root, source, updated, copied}) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  if (!_wfreopen(dots.c_str(), L"w", stderr)) throw std::runtime_error("cannot open dots file");
+
+  // The decoded files to copy from, and a first round of each so that every timed round
+  // replaces existing files from warm caches.
+  payload::RunUpdate(source);
+  payload::RunUpdate(updated);
+  CopyDecoded(source, copied, false);
+
+  std::vector<double> update, copy, flushedCopy;
+  for (int i = 0; i < repetitions; ++i) {
+    update.push_back(Time([&] { payload::RunUpdate(updated); }));
+    copy.push_back(Time([&] { CopyDecoded(source, copied, false); }));
+    flushedCopy.push_back(Time([&] { CopyDecoded(source, copied, true); }));
+  }
+  std::fclose(stderr);
+  for (const auto& folder : {source, updated, copied}) RemoveFolder(folder);
+  DeleteFileW(dots.c_str());
+  RemoveDirectoryW(root.c_str());
+
+  const double updateMedian = Median(update), copyMedian = Median(copy),
+               flushedMedian = Median(flushedCopy);
+  std::printf("update of 4 x 16 MiB - 1 bytes, medians of %d repetitions\n", repetitions);
+  std::printf("  update (decode, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
+  std::printf("  copy of the decoded files (CopyFileW)        %7.1f ms\n", copyMedian * 1e3);
+  std::printf("  copy, each copy then flushed                 %7.1f ms\n", flushedMedian * 1e3);
+  const double ratio = updateMedian / copyMedian;
+  std::printf("  update / copy          %.2f (goal at most %.1f: %s)\n", ratio, kGoal,
+              ratio <= kGoal ? "met" : "not met");
+  std::printf("  update / flushed copy  %.2f\n", updateMedian / flushedMedian);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepetitions;
+  try {
+    return Run(repetitions);
+  } catch (const std::exception& e) {
+    std::printf("bench_update: %s\n", e.what());
+    return 1;
+  }
+}
