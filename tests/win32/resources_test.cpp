@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "payload/decoder.h"
+#include "payload/update.h"
 #include "win32/error.h"
 #include "win32/resource.h"
 
@@ -18,10 +19,10 @@ class VectorSink final : public yp::ByteSink {
 
 yp::DecoderState state;  // large; one for the whole test program, as in the updater
 
-class EmbeddedPayload : public testing::TestWithParam<const wchar_t*> {};
+class EmbeddedPayload : public testing::TestWithParam<payload::Payload> {};
 
 TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
-  const std::wstring name = GetParam();
+  const std::wstring name = GetParam().resource;
   const auto packed = win32::FindRcData(name);
   const auto original = win32::FindRcData(name + L"_ORIGINAL");
 
@@ -34,8 +35,8 @@ TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   EXPECT_TRUE(std::equal(sink.bytes.begin(), sink.bytes.end(), original.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFour, EmbeddedPayload,
-                         testing::Values(L"EXE", L"DAT2", L"GRA3", L"OGG2"));
+INSTANTIATE_TEST_SUITE_P(AllFour, EmbeddedPayload, testing::ValuesIn(payload::kPayloadList),
+                         [](const auto& row) { return win32::WideToUtf8(row.param.resource); });
 
 TEST(EmbeddedPayload, MissingNameRaisesTheResourceError) {
   try {

@@ -1,8 +1,8 @@
 #!/bin/sh
 # update_full_disk.sh WINE TEST_EXE FILTER
 # Runs the chosen cases of TEST_EXE with drive Q: of the prefix on a 128 KiB tmpfs, too small
-# for the test payloads, and removes the drive afterwards. Needs root (mount) and WINEPREFIX
-# (tools/wine-harness.sh sets it).
+# for the test payloads, and removes the drive afterwards. Needs WINEPREFIX (tools/wine-harness.sh
+# sets it); reports the cases skipped where it may not mount (not root).
 set -eu
 wine=$1 exe=$2 filter=$3
 : "${WINEPREFIX:?run through tools/wine-harness.sh}"
@@ -12,7 +12,11 @@ if [ -e "$drive" ] || [ -L "$drive" ]; then
   exit 1
 fi
 mnt=$(mktemp -d)
-mount -t tmpfs -o size=128k qm-full-disk "$mnt"
+if ! mount -t tmpfs -o size=128k qm-full-disk "$mnt"; then
+  rmdir "$mnt"
+  echo "[  SKIPPED ] no small disk: mounting a tmpfs needs root"
+  exit 0
+fi
 trap 'rm -f "$drive"; umount "$mnt"; rmdir "$mnt"' EXIT
 ln -s "$mnt" "$drive"
 "$wine" "$exe" --gtest_filter="$filter"

@@ -118,7 +118,11 @@ class CurrentFolder {
   }
   CurrentFolder(const CurrentFolder&) = delete;
   CurrentFolder& operator=(const CurrentFolder&) = delete;
-  ~CurrentFolder() { SetCurrentDirectoryW(saved_); }
+  // Wine starts the tests in a Linux folder that the prefix may not map; the test folder must
+  // stop being current all the same, so that it can be removed.
+  ~CurrentFolder() {
+    if (!SetCurrentDirectoryW(saved_)) SetCurrentDirectoryW(L"C:\\");
+  }
 
  private:
   wchar_t saved_[MAX_PATH] = {};
