@@ -7,6 +7,16 @@ namespace gamefolder {
 
 // What the drive pass needs of the dialog that runs it. The folder-location dialog implements
 // it; tests supply their own.
+//
+// The dialog's part of the contract:
+// - Abort: a click on the abort button, let in by ProcessMessages, sets StopSearch and returns
+//   the dialog to Idle itself. The pass then runs out: the folder being entered and its
+//   ancestors finish comparing their file names (a marker there is still stored), nothing
+//   further is entered, the remaining drives are passed over.
+// - Close request during a pass (close box): acts as the abort does, and CloseRequested()
+//   answers true from then on until the next pass starts. The pass then ends without the
+//   not-found message and closes the dialog.
+// - No second pass is started while one runs.
 class SearchView {
  public:
   // Shows `text` as the progress caption and repaints it at once.
@@ -18,6 +28,8 @@ class SearchView {
   // The information message that no marker file was found; returns when it is dismissed.
   virtual void ShowNotFound() = 0;
   virtual void Close() = 0;
+  // Whether a close request came in during the running pass.
+  virtual bool CloseRequested() const = 0;
 
  protected:
   ~SearchView() = default;
@@ -28,11 +40,18 @@ extern bool StopSearch;
 // The folder in which the marker was found, exactly as given to SearchFolder.
 extern std::wstring FoundDir;
 
-// Lists `folder` and descends into its subfolders until StopSearch is set.
+// Lists `folder` and descends into its subfolders until StopSearch is set. StopSearch is only
+// looked at on entry, so a listing in progress is finished after a deeper match or an abort:
+// its file names are still compared, and a marker among them replaces FoundDir.
 void SearchFolder(SearchView& view, const std::wstring& folder);
 
-// Searches the fixed disks A: to Z:; on a match stores the folder and closes the view, else
-// shows the not-found message.
+// Searches the fixed disks A: to Z:, calling in this order:
+//   SetSearching(); then ShowProgress and ProcessMessages once for every folder entered; then
+//   found:                          WriteGameFolder(FoundDir), SetIdle(), Close();
+//   not found, CloseRequested():    SetIdle(), Close();
+//   not found:                      ShowNotFound(), SetIdle().
+// A failure to store the folder propagates as win32::PlatformError right after SetSearching
+// and the progress calls: the dialog's state is then the caller's to settle.
 void RunDrivePass(SearchView& view);
 
 }  // namespace gamefolder

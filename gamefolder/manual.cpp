@@ -1,0 +1,46 @@
+#include "gamefolder/manual.h"
+
+#include <windows.h>
+
+#include "gamefolder/marker.h"
+#include "gamefolder/setting.h"
+
+namespace gamefolder {
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "C:\x" and "\\server\share" name a folder on their own; "x", "\x" (on the current drive) and
+// "C:x" (in drive C's current folder) depend on where the process stands.
+bool IsAbsolute(const std::wstring& path) {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
+  return path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+}
+
+// The absolute form of a relative name, or "" when the platform cannot form one.
+std::wstring Absolute(const std::wstring& relative) {
+  const DWORD needed = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return {};
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(relative.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return {};
+  full.resize(length);
+  return full;
+}
+
+bool HoldsMarkerFile(const std::wstring& folder) {
+  const DWORD attributes = GetFileAttributesW((folder + L'\\' + kMarkerFile).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+bool AcceptManualChoice(const std::wstring& chosen) {
+  const std::wstring folder = IsAbsolute(chosen) ? chosen : Absolute(chosen);
+  if (folder.empty() || !HoldsMarkerFile(folder)) return false;
+  WriteGameFolder(folder);
+  return true;
+}
+
+}  // namespace gamefolder

@@ -1,0 +1,18 @@
+// The registry record of the game folder: HKEY_CURRENT_USER "Software\Kestrelby", subkey
+// "QUILLMOOR", string value "GameDir", holding the folder with a trailing backslash.
+#pragma once
+
+#include <string>
+
+namespace gamefolder {
+
+// The stored game folder exactly as stored (no separator added, no environment references
+// expanded), or "" when the subkey or the value is missing or cannot be opened. Raises
+// win32::PlatformError when the value holds data of a type other than a string.
+std::wstring ReadGameFolder();
+
+// Stores `folder` + "\" whatever `folder` ends with, creating the key and subkey as needed.
+// Raises win32::PlatformError when the subkey cannot be created or the value not stored.
+void WriteGameFolder(const std::wstring& folder);
+
+}  // namespace gamefolder

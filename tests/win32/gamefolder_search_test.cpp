@@ -1,0 +1,284 @@
+// The drive pass over real drives. It runs in a prefix of its own (gamefolder_search_prefix.sh)
+// whose drive C: is not a fixed disk, D: and G: are fixed disks with nothing on them, E: is an
+// optical and F: a removable drive; each case lays out its own tree on them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gamefolder/search.h"
+#include "gamefolder/setting.h"
+#include "gamefolder_support.h"
+#include "win32/error.h"
+
+namespace {
+
+using gamefolder_test::MakeEntries;
+using gamefolder_test::MakeFolderListedBefore;
+
+constexpr wchar_t kProgress[] = L"検索中 ";
+
+// Stands in for the dialog: records what the pass asks of it, and at the folder named in
+// abort_on (close_on) does what an abort click (a close request) let in there would do.
+class RecordingView final : public gamefolder::SearchView {
+ public:
+  std::wstring abort_on;
+  std::wstring close_on;
+  std::wstring vanish_on;  // this folder is removed after its progress, before its listing
+
+  std::vector<std::wstring> progress;
+  std::size_t messages = 0;
+  std::vector<std::string> calls;
+
+  void ShowProgress(const std::wstring& text) override { progress.push_back(text); }
+  void ProcessMessages() override {
+    ++messages;
+    const std::wstring& entering = progress.back();
+    if (entering == kProgress + abort_on || entering == kProgress + close_on) {
+      gamefolder::StopSearch = true;
+      close_requested_ = entering == kProgress + close_on;
+    }
+    if (entering == kProgress + vanish_on) gamefolder_test::RemoveTree(vanish_on);
+  }
+  void SetSearching() override { calls.push_back("searching"); }
+  void SetIdle() override { calls.push_back("idle"); }
+  void ShowNotFound() override { calls.push_back("not found"); }
+  void Close() override { calls.push_back("close"); }
+  bool CloseRequested() const override { return close_requested_; }
+
+  bool Entered(const std::wstring& folder) const {
+    return std::find(progress.begin(), progress.end(), kProgress + folder) != progress.end();
+  }
+  bool EnteredAnyOn(wchar_t drive) const {
+    return std::any_of(progress.begin(), progress.end(), [&](const std::wstring& text) {
+      return text.compare(0, 5, kProgress + std::wstring{drive, L':'}) == 0;
+    });
+  }
+
+ private:
+  bool close_requested_ = false;
+};
+
+const std::vector<std::string> kFound = {"searching", "idle", "close"};
+const std::vector<std::string> kNotFound = {"searching", "not found", "idle"};
+const std::vector<std::string> kClosed = {"searching", "idle", "close"};
+
+class DrivePass : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const struct {
+      const wchar_t* root;
+      UINT type;
+    } kLayout[] = {{L"C:", DRIVE_REMOTE},    {L"D:", DRIVE_FIXED},     {L"E:", DRIVE_CDROM},
+                   {L"F:", DRIVE_REMOVABLE}, {L"G:", DRIVE_FIXED},     {L"H:", DRIVE_NO_ROOT_DIR}};
+    for (const auto& drive : kLayout) {
+      ASSERT_EQ(GetDriveTypeW(drive.root), drive.type)
+          << drive.root << ": this test needs the prefix of gamefolder_search_prefix.sh";
+    }
+  }
+  void SetUp() override {
+    for (const wchar_t* root : {L"D:\\", L"E:\\", L"F:\\", L"G:\\"}) {
+      gamefolder_test::EmptyFolder(root);
+    }
+  }
+  void TearDown() override { SetUp(); }
+
+  // Runs the pass and checks what holds for every pass: one message round per folder entered,
+  // no folder entered twice, StopSearch set exactly when the pass matched or was stopped.
+  void Run(RecordingView& view) {
+    gamefolder::StopSearch = true;  // left over from an earlier pass
+    gamefolder::FoundDir = L"stale";
+    gamefolder::RunDrivePass(view);
+    EXPECT_EQ(view.messages, view.progress.size());
+    auto sorted = view.progress;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "entered twice";
+    const bool stopped = !view.abort_on.empty() || !view.close_on.empty();
+    EXPECT_EQ(gamefolder::StopSearch, !gamefolder::FoundDir.empty() || stopped);
+  }
+  // The pass matched `folder`: FoundDir, the stored record and the calls agree.
+  static void ExpectFound(const RecordingView& view, const std::wstring& folder) {
+    EXPECT_EQ(gamefolder::FoundDir, folder);
+    EXPECT_EQ(gamefolder::ReadGameFolder(), folder + L"\\");
+    EXPECT_EQ(view.calls, kFound);
+  }
+  static void ExpectNothingStored() {
+    EXPECT_EQ(gamefolder::FoundDir, L"");
+    EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
+  }
+
+  gamefolder_test::SavedKey saved_{L"Software\\Kestrelby"};
+};
+
+struct PassCase {
+  const char* name = "";
+  std::vector<std::wstring> entries = {};  // "\" at the end: a folder
+  std::wstring abort_on = {}, close_on = {}, vanish_on = {};
+  std::wstring found = {};  // "": nothing found
+  std::vector<std::wstring> entered = {}, not_entered = {};
+  std::vector<wchar_t> drives_passed_over = {};
+};
+
+// Names the case in test listings in place of its bytes.
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class DrivePassCase : public DrivePass, public testing::WithParamInterface<PassCase> {};
+
+TEST_P(DrivePassCase, FindsTheExpectedFolder) {
+  const PassCase& c = GetParam();
+  MakeEntries(c.entries);
+  RecordingView view;
+  view.abort_on = c.abort_on;
+  view.close_on = c.close_on;
+  view.vanish_on = c.vanish_on;
+
+  Run(view);
+
+  if (!c.found.empty()) {
+    ExpectFound(view, c.found);
+  } else {
+    ExpectNothingStored();
+    EXPECT_EQ(view.calls, c.close_on.empty() ? kNotFound : kClosed);
+  }
+  for (const auto& folder : c.entered) EXPECT_TRUE(view.Entered(folder)) << folder;
+  for (const auto& folder : c.not_entered) EXPECT_FALSE(view.Entered(folder)) << folder;
+  for (const wchar_t drive : c.drives_passed_over) {
+    EXPECT_FALSE(view.EnteredAnyOn(drive)) << static_cast<char>(drive);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, DrivePassCase,
+    testing::Values(
+        PassCase{.name = "Nested",
+                 .entries = {L"D:\\a\\b\\c\\mg_data.mbl", L"D:\\a\\b\\c\\d\\"},
+                 .found = L"D:\\\\a\\b\\c",
+                 .entered = {L"D:\\", L"D:\\\\a", L"D:\\\\a\\b"}},
+        PassCase{.name = "DriveRoot",
+                 .entries = {L"D:\\mg_data.mbl"},
+                 .found = L"D:\\",
+                 .drives_passed_over = {L'G'}},
+        PassCase{.name = "MixedCase", .entries = {L"D:\\x\\Mg_DaTa.MbL"}, .found = L"D:\\\\x"},
+        PassCase{.name = "FolderNamedLikeTheMarkerIsEntered",
+                 .entries = {L"D:\\MG_DATA.MBL\\mg_data.mbl"},
+                 .found = L"D:\\\\MG_DATA.MBL"},
+        PassCase{.name = "OnTheSecondFixedDisk",
+                 .entries = {L"D:\\other\\", L"G:\\game\\mg_data.mbl"},
+                 .found = L"G:\\\\game",
+                 .entered = {L"D:\\\\other"}},
+        PassCase{.name = "FirstFixedDiskWins",
+                 .entries = {L"D:\\one\\mg_data.mbl", L"G:\\two\\mg_data.mbl"},
+                 .found = L"D:\\\\one",
+                 .drives_passed_over = {L'G'}},
+        PassCase{.name = "OnlyOnOpticalAndRemovable",
+                 .entries = {L"E:\\mg_data.mbl", L"F:\\game\\mg_data.mbl", L"D:\\empty\\"},
+                 .drives_passed_over = {L'E', L'F'}},
+        PassCase{.name = "MarkerFolderOnly", .entries = {L"D:\\mg_data.mbl\\"},
+                 .entered = {L"D:\\\\mg_data.mbl"}},
+        PassCase{.name = "VanishedFolderSkipped",
+                 .entries = {L"D:\\gone\\mg_data.mbl", L"G:\\game\\mg_data.mbl"},
+                 .vanish_on = L"D:\\\\gone",
+                 .found = L"G:\\\\game"},
+        PassCase{.name = "AbortInTheFirstRootStillComparesItsFiles",
+                 .entries = {L"D:\\sub\\", L"D:\\mg_data.mbl"},
+                 .abort_on = L"D:\\",
+                 .found = L"D:\\",
+                 .not_entered = {L"D:\\\\sub"}},
+        PassCase{.name = "AbortInTheFirstRootPassesOverTheRest",
+                 .entries = {L"D:\\sub\\mg_data.mbl", L"G:\\mg_data.mbl"},
+                 .abort_on = L"D:\\",
+                 .not_entered = {L"D:\\\\sub"},
+                 .drives_passed_over = {L'G'}},
+        PassCase{.name = "AbortInAFolderThatHoldsTheMarker",
+                 .entries = {L"D:\\a\\b\\c\\", L"D:\\a\\b\\mg_data.mbl"},
+                 .abort_on = L"D:\\\\a\\b",
+                 .found = L"D:\\\\a\\b",
+                 .not_entered = {L"D:\\\\a\\b\\c"}},
+        PassCase{.name = "CloseRequestEndsWithoutTheMessage",
+                 .entries = {L"D:\\sub\\mg_data.mbl"},
+                 .close_on = L"D:\\",
+                 .not_entered = {L"D:\\\\sub"}},
+        PassCase{.name = "CloseRequestStillStoresAMarkerMetOnTheWayOut",
+                 .entries = {L"D:\\sub\\", L"D:\\mg_data.mbl"},
+                 .close_on = L"D:\\",
+                 .found = L"D:\\"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Of two game folders the one listed first wins, and the other is never entered.
+TEST_F(DrivePass, FirstGameFolderInListingOrderWins) {
+  MakeEntries({L"D:\\p\\mg_data.mbl", L"D:\\q\\mg_data.mbl"});
+  const auto order = gamefolder_test::ListingOrder(L"D:\\");
+  ASSERT_EQ(order.size(), 2u);
+  RecordingView view;
+  Run(view);
+  ExpectFound(view, L"D:\\\\" + order[0]);
+  EXPECT_FALSE(view.Entered(L"D:\\\\" + order[1]));
+}
+
+// The deeper match comes first, then the ancestor's listing goes on and meets its own marker.
+TEST_F(DrivePass, AncestorsOwnMarkerReplacesADeeperMatch) {
+  MakeEntries({L"D:\\top\\"});
+  const std::wstring sub = MakeFolderListedBefore(L"D:\\top", L"mg_data.mbl");
+  MakeEntries({L"D:\\top\\" + sub + L"\\mg_data.mbl"});
+  RecordingView view;
+  Run(view);
+  EXPECT_TRUE(view.Entered(L"D:\\\\top\\" + sub));
+  ExpectFound(view, L"D:\\\\top");
+}
+
+// After an abort the ancestors still compare the files listed after the aborting folder.
+TEST_F(DrivePass, AbortRunOutFindsTheMarkerOfAnAncestor) {
+  MakeEntries({L"D:\\a\\"});
+  const std::wstring sub = MakeFolderListedBefore(L"D:\\a", L"mg_data.mbl");
+  MakeEntries({L"D:\\a\\" + sub + L"\\deep\\mg_data.mbl"});
+  RecordingView view;
+  view.abort_on = L"D:\\\\a\\" + sub;
+  Run(view);
+  EXPECT_FALSE(view.Entered(L"D:\\\\a\\" + sub + L"\\deep"));
+  ExpectFound(view, L"D:\\\\a");
+}
+
+TEST_F(DrivePass, ProgressNamesEachFolderAsEntered) {
+  MakeEntries({L"D:\\a\\b\\"});
+  RecordingView view;
+  Run(view);
+  EXPECT_EQ(view.progress, (std::vector<std::wstring>{L"検索中 D:\\", L"検索中 D:\\\\a",
+                                                      L"検索中 D:\\\\a\\b", L"検索中 G:\\"}));
+}
+
+// A failure to store the result leaves the pass at once: no idle, no close.
+TEST_F(DrivePass, StoreFailurePropagatesAndLeavesTheViewSearching) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kestrelby", 0, nullptr,
+                            REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  MakeEntries({L"D:\\game\\mg_data.mbl"});
+  RecordingView view;
+  try {
+    gamefolder::RunDrivePass(view);
+    ADD_FAILURE() << "no exception";
+  } catch (const win32::PlatformError& e) {
+    EXPECT_EQ(e.Message(), L"キー QUILLMOOR の作成に失敗しました");
+  }
+  EXPECT_EQ(gamefolder::FoundDir, L"D:\\\\game");
+  EXPECT_EQ(view.calls, std::vector<std::string>{"searching"});
+}
+
+TEST_F(DrivePass, SearchFolderEntersNothingWhenStoppedOrGivenNoFolder) {
+  MakeEntries({L"D:\\mg_data.mbl"});
+  RecordingView view;
+  gamefolder::FoundDir.clear();
+  gamefolder::StopSearch = false;
+  gamefolder::SearchFolder(view, L"");
+  gamefolder::StopSearch = true;
+  gamefolder::SearchFolder(view, L"D:\\");
+  EXPECT_TRUE(view.progress.empty());
+  EXPECT_EQ(view.messages, 0u);
+  EXPECT_EQ(gamefolder::FoundDir, L"");
+}
+
+}  // namespace

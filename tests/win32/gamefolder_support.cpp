@@ -1,0 +1,128 @@
+#include "gamefolder_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "win32/handles.h"
+
+namespace gamefolder_test {
+
+namespace {
+
+std::wstring Join(const std::wstring& folder, const std::wstring& name) {
+  return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+bool KeyExists(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+void CopyKey(const std::wstring& from, const std::wstring& to) {
+  HKEY source = nullptr;
+  HKEY target = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
+  const win32::RegKey held_source(source);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &target, nullptr),
+            ERROR_SUCCESS);
+  const win32::RegKey held_target(target);
+  ASSERT_EQ(RegCopyTreeW(source, nullptr, target), ERROR_SUCCESS);
+}
+
+}  // namespace
+
+SavedKey::SavedKey(std::wstring path)
+    : path_(std::move(path)),
+      backup_(L"Software\\QmTestSaved" + std::to_wstring(GetCurrentProcessId())),
+      existed_(KeyExists(path_)) {
+  if (existed_) CopyKey(path_, backup_);
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+SavedKey::~SavedKey() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+  if (existed_) {
+    CopyKey(backup_, path_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, backup_.c_str());
+  }
+}
+
+void MakeEntries(const std::vector<std::wstring>& entries) {
+  for (const std::wstring& entry : entries) {
+    for (std::size_t at = entry.find(L'\\', 3); at != std::wstring::npos;
+         at = entry.find(L'\\', at + 1)) {
+      CreateDirectoryW(entry.substr(0, at).c_str(), nullptr);
+    }
+    if (entry.back() == L'\\') {
+      ASSERT_NE(GetFileAttributesW(entry.c_str()), INVALID_FILE_ATTRIBUTES) << "folder " << entry;
+      continue;
+    }
+    const win32::File file(CreateFileW(entry.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << "file " << entry;
+  }
+}
+
+void EmptyFolder(const std::wstring& path) {
+  for (const std::wstring& name : ListingOrder(path)) {
+    const std::wstring child = Join(path, name);
+    const DWORD attributes = GetFileAttributesW(child.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      RemoveTree(child);
+    } else {
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(child.c_str());
+    }
+  }
+}
+
+void RemoveTree(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  EmptyFolder(path);
+  RemoveDirectoryW(path.c_str());
+}
+
+std::vector<std::wstring> ListingOrder(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  const std::wstring pattern = Join(folder, L"*");
+  const win32::Find listing(FindFirstFileW(pattern.c_str(), &entry));
+  if (!listing) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(listing.get(), &entry));
+  return names;
+}
+
+std::wstring MakeFolderListedBefore(const std::wstring& parent, const std::wstring& later) {
+  const std::wstring later_path = Join(parent, later);
+  const std::wstring later_name = later.back() == L'\\' ? later.substr(0, later.size() - 1) : later;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::wstring name = L"f" + std::to_wstring(attempt);
+    const std::wstring path = Join(parent, name) + L"\\";
+    RemoveTree(later_path);
+    DeleteFileW(later_path.c_str());
+    // Both creation orders are tried, for file systems that list in the order of creation.
+    if (attempt % 2 == 0) {
+      MakeEntries({path, later_path});
+    } else {
+      MakeEntries({later_path, path});
+    }
+    const auto names = ListingOrder(parent);
+    const auto folder_at = std::find(names.begin(), names.end(), name);
+    const auto later_at = std::find(names.begin(), names.end(), later_name);
+    if (folder_at < later_at) return name;
+    RemoveTree(Join(parent, name));
+  }
+  ADD_FAILURE() << "no folder name lists before " << later_path;
+  return {};
+}
+
+}  // namespace gamefolder_test
