@@ -13,10 +13,11 @@ namespace gamefolder {
 //   the dialog to Idle itself. The pass then runs out: the folder being entered and its
 //   ancestors finish comparing their file names (a marker there is still stored), nothing
 //   further is entered, the remaining drives are passed over.
-// - Close request during a pass (close box): acts as the abort does, and CloseRequested()
-//   answers true from then on until the next pass starts. The pass then ends without the
-//   not-found message and closes the dialog.
-// - No second pass is started while one runs.
+// - Close request during a pass (close box), let in the same way: acts as the abort does and
+//   makes CloseRequested() answer true; the dialog stays open. The pass then runs out as after
+//   an abort and closes the dialog itself, without the not-found message. The dialog clears
+//   the request before it starts the next pass.
+// - No second pass is started while one runs: the pass is not re-entrant.
 class SearchView {
  public:
   // Shows `text` as the progress caption and repaints it at once.

@@ -24,8 +24,8 @@ constexpr wchar_t kValue[] = L"GameDir";
 // empty so that the predefined key is never closed.
 HKEY OpenBase(win32::RegKey& held) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return HKEY_CURRENT_USER;
   }
   held.reset(key);
@@ -53,8 +53,8 @@ std::wstring ReadGameFolder() {
   }
   // Rounded up, plus a zero of our own: the stored data need not end with one.
   std::wstring text((size + 1) / sizeof(wchar_t) + 1, L'\0');
-  if (RegQueryValueExW(subkey.get(), kValue, nullptr, nullptr,
-                       reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS) {
+  if (RegQueryValueExW(subkey.get(), kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+                       &size) != ERROR_SUCCESS) {
     return {};
   }
   text.resize(text.find(L'\0'));
@@ -66,8 +66,8 @@ void WriteGameFolder(const std::wstring& folder) {
   const HKEY base = OpenBase(base_key);
 
   HKEY raw = nullptr;
-  if (RegCreateKeyExW(base, kSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, &raw, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(base, kSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &raw, nullptr) != ERROR_SUCCESS) {
     throw win32::PlatformError(win32::Format(win32::text::kCannotCreateKey, kSubkey));
   }
   const win32::RegKey subkey(raw);

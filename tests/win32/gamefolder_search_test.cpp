@@ -72,8 +72,8 @@ class DrivePass : public testing::Test {
     const struct {
       const wchar_t* root;
       UINT type;
-    } kLayout[] = {{L"C:", DRIVE_REMOTE},    {L"D:", DRIVE_FIXED},     {L"E:", DRIVE_CDROM},
-                   {L"F:", DRIVE_REMOVABLE}, {L"G:", DRIVE_FIXED},     {L"H:", DRIVE_NO_ROOT_DIR}};
+    } kLayout[] = {{L"C:", DRIVE_REMOTE},    {L"D:", DRIVE_FIXED}, {L"E:", DRIVE_CDROM},
+                   {L"F:", DRIVE_REMOVABLE}, {L"G:", DRIVE_FIXED}, {L"H:", DRIVE_NO_ROOT_DIR}};
     for (const auto& drive : kLayout) {
       ASSERT_EQ(GetDriveTypeW(drive.root), drive.type)
           << drive.root << ": this test needs the prefix of gamefolder_search_prefix.sh";
@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{.name = "OnlyOnOpticalAndRemovable",
                  .entries = {L"E:\\mg_data.mbl", L"F:\\game\\mg_data.mbl", L"D:\\empty\\"},
                  .drives_passed_over = {L'E', L'F'}},
-        PassCase{.name = "MarkerFolderOnly", .entries = {L"D:\\mg_data.mbl\\"},
+        PassCase{.name = "MarkerFolderOnly",
+                 .entries = {L"D:\\mg_data.mbl\\"},
                  .entered = {L"D:\\\\mg_data.mbl"}},
         PassCase{.name = "VanishedFolderSkipped",
                  .entries = {L"D:\\gone\\mg_data.mbl", L"G:\\game\\mg_data.mbl"},

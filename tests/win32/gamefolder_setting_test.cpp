@@ -1,5 +1,6 @@
 #include <windows.h>
-#include <sddl.h>
+
+#include <sddl.h>  // after windows.h, which it needs
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ StoredValue ReadStored(const wchar_t* path) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return stored;
   const win32::RegKey held(key);
-  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   &stored.values_in_key, nullptr, nullptr, nullptr, nullptr);
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stored.values_in_key,
+                   nullptr, nullptr, nullptr, nullptr);
   DWORD size = 0;
   if (RegQueryValueExW(key, L"GameDir", nullptr, &stored.type, nullptr, &size) != ERROR_SUCCESS) {
     return stored;
@@ -175,9 +176,9 @@ TEST_P(StoredFolder, IsTheFolderWithOneMoreBackslashAsAString) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, StoredFolder,
     testing::Values(std::pair{L"C:\\Games\\Quillmoor", L"C:\\Games\\Quillmoor\\"},
-                    std::pair{L"C:\\", L"C:\\\\"},                // a drive root, as chosen
-                    std::pair{L"D:\\\\game", L"D:\\\\game\\"},    // below a root, as searched
-                    std::pair{L"..\\game", L"..\\game\\"},        // stored as given
+                    std::pair{L"C:\\", L"C:\\\\"},              // a drive root, as chosen
+                    std::pair{L"D:\\\\game", L"D:\\\\game\\"},  // below a root, as searched
+                    std::pair{L"..\\game", L"..\\game\\"},      // stored as given
                     std::pair{L"", L"\\"}));
 
 TEST_F(GameFolderRecord, WritingTwiceLeavesOneValueHoldingTheLastFolder) {

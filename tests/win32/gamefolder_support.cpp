@@ -28,8 +28,8 @@ void CopyKey(const std::wstring& from, const std::wstring& to) {
   HKEY target = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
   const win32::RegKey held_source(source);
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &target, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &target, nullptr),
             ERROR_SUCCESS);
   const win32::RegKey held_target(target);
   ASSERT_EQ(RegCopyTreeW(source, nullptr, target), ERROR_SUCCESS);
