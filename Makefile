@@ -18,7 +18,7 @@ NATIVE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_
 WIN32_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-i686.cmake) \
 	-DQM_YPPACK=$(abspath $(NATIVE)/tools/yppack/yppack) -DQM_PAYLOAD_DIR=$(PAYLOAD_DIR)
 
-.PHONY: all help deps native win32 run test test-native test-win32 bench clean
+.PHONY: all help deps native win32 run test test-native test-win32 bench dist clean
 
 all: win32
 
@@ -27,6 +27,7 @@ help:
 	@echo "make run        build, then run the updater's main job on the sample payloads"
 	@echo "make test       install what is missing, build, run every test"
 	@echo "make bench      run the benchmarks"
+	@echo "make dist       build, check, then copy the updater and SHA256SUMS into dist/"
 	@echo "make PAYLOADS=DIR   build an updater that carries the four game files of DIR"
 	@echo "make deps       install the Debian packages the build and tests need"
 
@@ -54,6 +55,9 @@ test-win32: win32
 
 bench: win32
 	@tools/bench.sh
+
+dist: win32
+	@tools/dist.sh $(EXE)
 
 clean:
 	rm -rf build
