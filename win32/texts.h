@@ -23,6 +23,9 @@ inline constexpr wchar_t kCannotCreateDirectory[] = L"ディレクトリを作�
 inline constexpr wchar_t kCreateDirectoryPrompt[] =
     L"指定されたディレクトリが存在しません。作成しますか？";
 
+// Windows
+inline constexpr wchar_t kCannotCreateWindow[] = L"ウィンドウを作成できません";
+
 // Message dialogs
 inline constexpr wchar_t kInformationTitle[] = L"情報";
 inline constexpr wchar_t kConfirmationTitle[] = L"確認";

@@ -1,0 +1,392 @@
+#include "ui/toolkit/directory_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "ui/toolkit/directory_path.h"
+#include "win32/error.h"
+#include "win32/handles.h"
+#include "win32/texts.h"
+
+namespace ui {
+namespace {
+
+using namespace directory_dialog;
+
+constexpr wchar_t kNameLabel[] = L"フォルダ名(&N):";
+constexpr wchar_t kFolderLabel[] = L"フォルダ(&D):";
+constexpr wchar_t kDriveLabel[] = L"ドライブ(&V):";
+constexpr wchar_t kOkCaption[] = L"OK";
+constexpr wchar_t kCancelCaption[] = L"キャンセル";
+constexpr wchar_t kHelpCaption[] = L"ヘルプ";
+constexpr wchar_t kHelpNote[] =
+    L"このダイアログにはヘルプがありません。\n"
+    L"ドライブとフォルダを選ぶか、フォルダ名を入力して [OK] を押してください。";
+
+// The designed face under its Japanese and English names, then faces with close metrics.
+constexpr std::array<const wchar_t*, 4> kFaces = {L"ＭＳ Ｐゴシック", L"MS PGothic", L"IPAPGothic",
+                                                  L"IPAGothic"};
+constexpr int kFontHeight = -12;
+
+constexpr SIZE kClientSize = {372, 262};
+constexpr int kIndentPerLevel = 12;  // folder list: one step of depth
+constexpr int kTextInset = 3;        // folder list: room left of an entry's text
+
+struct ControlSpec {
+  const wchar_t* window_class;
+  const wchar_t* text;
+  DWORD style;
+  DWORD ex_style;
+  int id;
+  RECT bounds;  // left, top, width, height in client pixels
+};
+
+// In tab order: each label comes right before the control its mnemonic moves to.
+constexpr DWORD kTab = WS_TABSTOP;
+const std::array<ControlSpec, 9> kControls = {{
+    {L"STATIC", kNameLabel, SS_LEFT, 0, -1, {8, 8, 356, 14}},
+    {L"EDIT", L"", kTab | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kFolderName, {8, 24, 356, 21}},
+    {L"STATIC", kFolderLabel, SS_LEFT, 0, -1, {8, 54, 220, 14}},
+    {L"LISTBOX",
+     L"",
+     kTab | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+     WS_EX_CLIENTEDGE,
+     kFolderList,
+     {8, 70, 220, 184}},
+    {L"STATIC", kDriveLabel, SS_LEFT, 0, -1, {240, 54, 124, 14}},
+    {L"COMBOBOX", L"", kTab | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kDriveList, {240, 70, 124, 200}},
+    {L"BUTTON", kOkCaption, kTab | BS_DEFPUSHBUTTON, 0, IDOK, {264, 164, 100, 26}},
+    {L"BUTTON", kCancelCaption, kTab | BS_PUSHBUTTON, 0, IDCANCEL, {264, 196, 100, 26}},
+    {L"BUTTON", kHelpCaption, kTab | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
+}};
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The first face of kFaces that the system has with Japanese glyphs; the designed face when it
+// has none, leaving the choice to the font mapper.
+const wchar_t* ChooseFace() {
+  HDC screen = GetDC(nullptr);
+  const wchar_t* chosen = kFaces.front();
+  for (const wchar_t* face : kFaces) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(screen, &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+    if (found) {
+      chosen = face;
+      break;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return chosen;
+}
+
+win32::GdiObject CreateUiFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = kFontHeight;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpynW(lf.lfFaceName, ChooseFace(), LF_FACESIZE);
+  return win32::GdiObject(CreateFontIndirectW(&lf));
+}
+
+// A template for the frame alone: the controls are made in pixels at WM_INITDIALOG, so that
+// their layout does not depend on dialog units.
+std::vector<WORD> FrameTemplate() {
+  static_assert(sizeof(DLGTEMPLATE) % sizeof(WORD) == 0);
+  DLGTEMPLATE frame{};
+  frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  std::vector<WORD> words(sizeof frame / sizeof(WORD));
+  std::memcpy(words.data(), &frame, sizeof frame);
+  words.push_back(0);  // no menu
+  words.push_back(0);  // the standard dialog class
+  for (const wchar_t* c = kTitle;; ++c) {
+    words.push_back(static_cast<WORD>(*c));
+    if (*c == L'\0') break;
+  }
+  return words;
+}
+
+std::wstring CurrentFolder() {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return folder;
+}
+
+bool IsFolder(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Visible subfolders of `folder`, sorted as a person reads them (letter case ignored).
+std::vector<std::wstring> Subfolders(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  win32::Find find(FindFirstFileW(ChildPath(folder, L"*").c_str(), &found));
+  if (!find) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) && name != L"." && name != L"..") {
+      names.push_back(name);
+    }
+  } while (FindNextFileW(find.get(), &found));
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    return lstrcmpiW(a.c_str(), b.c_str()) < 0;
+  });
+  return names;
+}
+
+// Creates `name` and every missing folder above it; failures are left for the caller to
+// notice by the folder's absence.
+void CreateFolderWithParents(const std::wstring& name) {
+  if (name.empty()) throw win32::PlatformError(win32::text::kCannotCreateDirectory);
+  std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(
+      GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  for (const FolderStep& step : StepsFromRoot(full)) {
+    if (!IsFolder(step.path)) CreateDirectoryW(step.path.c_str(), nullptr);
+  }
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+class DirectoryDialog {
+ public:
+  explicit DirectoryDialog(const ConfirmQuestion& confirm) : confirm_(confirm) {}
+
+  DirectoryChoice Show(HWND owner) {
+    const std::vector<WORD> frame = FrameTemplate();
+    const INT_PTR result = DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(frame.data()), owner,
+        &DirectoryDialog::Procedure, reinterpret_cast<LPARAM>(this));
+    if (failure_) std::rethrow_exception(failure_);
+    if (result == -1) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+    if (result != IDOK) return {};
+    CreateFolderWithParents(chosen_);
+    return {true, chosen_};
+  }
+
+ private:
+  struct Entry {
+    std::wstring name;
+    std::wstring path;
+    int depth;
+  };
+
+  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    auto* self = reinterpret_cast<DirectoryDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (self == nullptr) return FALSE;
+    // Nothing may unwind through the system's dialog code: a failure ends the dialog and is
+    // raised again once DialogBoxIndirectParamW has returned.
+    try {
+      return self->Handle(dialog, message, wparam, lparam);
+    } catch (...) {
+      self->failure_ = std::current_exception();
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    }
+  }
+
+  INT_PTR Handle(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_INITDIALOG:
+        Initialise(dialog);
+        return FALSE;  // focus already set
+      case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight = EntryHeight();
+        return TRUE;
+      case WM_DRAWITEM:
+        DrawEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+        return TRUE;
+      case WM_HELP:
+        ShowHelp();
+        return TRUE;
+      case WM_COMMAND:
+        return Command(LOWORD(wparam), HIWORD(wparam));
+      default:
+        return FALSE;
+    }
+  }
+
+  INT_PTR Command(int id, int code) {
+    if (id == IDOK && code == BN_CLICKED) {
+      Confirm();
+    } else if (id == IDCANCEL && code == BN_CLICKED) {
+      EndDialog(dialog_, IDCANCEL);
+    } else if (id == IDHELP && code == BN_CLICKED) {
+      ShowHelp();
+    } else if (id == kFolderList && code == LBN_DBLCLK) {
+      OpenSelected();
+    } else if (id == kDriveList && code == CBN_SELCHANGE) {
+      OpenChosenDrive();
+    } else {
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  void Initialise(HWND dialog) {
+    dialog_ = dialog;
+    font_ = CreateUiFont();
+    SetWindowContextHelpId(dialog_, kHelpContext);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const ControlSpec& spec : kControls) {
+      const HWND control = CreateWindowExW(
+          spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style,
+          spec.bounds.left, spec.bounds.top, spec.bounds.right, spec.bounds.bottom, dialog_,
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+      if (control == nullptr) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+    name_ = GetDlgItem(dialog_, kFolderName);
+    folders_ = GetDlgItem(dialog_, kFolderList);
+    drives_ = GetDlgItem(dialog_, kDriveList);
+
+    const DWORD present = GetLogicalDrives();
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+      if (present & (1u << (letter - L'A'))) {
+        const wchar_t drive[] = {letter, L':', L'\0'};
+        SendMessageW(drives_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive));
+      }
+    }
+    ShowCurrentFolder();
+    PlaceCentred();
+    SetFocus(name_);
+    SendMessageW(name_, EM_SETSEL, 0, -1);
+  }
+
+  void PlaceCentred() {
+    RECT frame = {0, 0, kClientSize.cx, kClientSize.cy};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE)));
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(dialog_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // Fills the folder list, the folder name and the drive list from the current folder.
+  void ShowCurrentFolder() {
+    const std::wstring folder = CurrentFolder();
+    const std::vector<FolderStep> steps = StepsFromRoot(folder);
+    entries_.clear();
+    SendMessageW(folders_, LB_RESETCONTENT, 0, 0);
+    const auto add = [this](const std::wstring& name, const std::wstring& path, std::size_t depth) {
+      entries_.push_back({name, path, static_cast<int>(depth)});
+      SendMessageW(folders_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) add(steps[i].name, steps[i].path, i);
+    for (const std::wstring& name : Subfolders(folder)) {
+      add(name, ChildPath(folder, name), steps.size());
+    }
+    shown_ = steps.empty() ? 0 : steps.size() - 1;
+    SendMessageW(folders_, LB_SETCURSEL, shown_, 0);
+    SetWindowTextW(name_, folder.c_str());
+
+    const std::wstring drive = folder.substr(0, folder.size() >= 2 && folder[1] == L':' ? 2 : 0);
+    SendMessageW(
+        drives_, CB_SETCURSEL,
+        static_cast<WPARAM>(SendMessageW(drives_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(drive.c_str()))),
+        0);
+  }
+
+  // Opens `folder` as the current folder; the lists follow whatever the system then reports.
+  void Open(const std::wstring& folder) {
+    if (!SetCurrentDirectoryW(folder.c_str())) MessageBeep(MB_ICONWARNING);
+    ShowCurrentFolder();
+  }
+
+  void OpenSelected() {
+    const LRESULT selected = SendMessageW(folders_, LB_GETCURSEL, 0, 0);
+    if (selected >= 0 && static_cast<std::size_t>(selected) < entries_.size()) {
+      Open(entries_[static_cast<std::size_t>(selected)].path);
+    }
+  }
+
+  // A drive is opened on the folder the system keeps as that drive's current one.
+  void OpenChosenDrive() {
+    const LRESULT chosen = SendMessageW(drives_, CB_GETCURSEL, 0, 0);
+    if (chosen < 0) return;
+    wchar_t drive[3] = {};
+    SendMessageW(drives_, CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                 reinterpret_cast<LPARAM>(drive));
+    Open(drive);
+  }
+
+  // OK or Enter. From the folder list, Enter opens the entry chosen there, unless that is the
+  // folder already shown.
+  void Confirm() {
+    const LRESULT selected = SendMessageW(folders_, LB_GETCURSEL, 0, 0);
+    if (GetFocus() == folders_ && selected >= 0 && static_cast<std::size_t>(selected) != shown_) {
+      OpenSelected();
+      return;
+    }
+    const std::wstring name = WindowText(name_);
+    if (!IsFolder(name) && !confirm_(win32::text::kCreateDirectoryPrompt)) return;
+    chosen_ = name;
+    EndDialog(dialog_, IDOK);
+  }
+
+  void ShowHelp() { MessageBoxW(dialog_, kHelpNote, kHelpCaption, MB_OK | MB_ICONINFORMATION); }
+
+  UINT EntryHeight() const {
+    HDC dc = GetDC(dialog_);
+    const HGDIOBJ previous = SelectObject(dc, font_.get());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(dialog_, dc);
+    return static_cast<UINT>(metrics.tmHeight + 2);
+  }
+
+  // An entry indented by its depth below the root, so that the shown folder's ancestors read
+  // as a path and its subfolders as its contents.
+  void DrawEntry(const DRAWITEMSTRUCT& item) const {
+    if (item.itemID >= entries_.size()) return;
+    const bool selected = item.itemState & ODS_SELECTED;
+    RECT area = item.rcItem;
+    FillRect(item.hDC, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(item.hDC, TRANSPARENT);
+    const Entry& entry = entries_[item.itemID];
+    area.left += kTextInset + kIndentPerLevel * entry.depth;
+    DrawTextW(item.hDC, entry.name.c_str(), static_cast<int>(entry.name.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+  }
+
+  const ConfirmQuestion& confirm_;
+  HWND dialog_ = nullptr;
+  HWND name_ = nullptr;
+  HWND folders_ = nullptr;
+  HWND drives_ = nullptr;
+  win32::GdiObject font_;
+  std::vector<Entry> entries_;
+  std::size_t shown_ = 0;  // index of the shown folder in entries_
+  std::wstring chosen_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+DirectoryChoice SelectDirectory(HWND owner, const ConfirmQuestion& confirm) {
+  return DirectoryDialog(confirm).Show(owner);
+}
+
+}  // namespace ui
