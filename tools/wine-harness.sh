@@ -23,17 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-rm -rf "$prefix"
-mkdir -p "$(dirname "$prefix")"
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w
-
-# The prefix must not reach outside itself: z: maps the whole Linux root as a fixed disk, and
-# the user folders link into $HOME.
-rm -f "$prefix/dosdevices/z:"
-for link in "$prefix"/drive_c/users/*/*; do
-  if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
-done
+tools_dir=$(dirname "$(realpath "$0")")
+"$tools_dir/wine-prefix.sh" "$prefix"
 
 # Services started by the first program would inherit the runner's output pipes and keep it
 # waiting; start them here with all output redirected.

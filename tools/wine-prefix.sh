@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# wine-prefix.sh PREFIX
+# Makes a fresh 32-bit Wine prefix at PREFIX that reaches nothing outside itself: z: (the whole
+# Linux root as a fixed disk) is removed, and the user folders that link into $HOME become empty
+# folders, so that a disk search of the prefix sees only the prefix. Expects the Wine variables
+# (WINEDEBUG, WINEDLLOVERRIDES, LANG) from the caller.
+set -euo pipefail
+prefix=$(realpath -m "$1")
+export WINEPREFIX=$prefix WINEARCH=win32
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+
+rm -f "$prefix/dosdevices/z:"
+find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
+  rm -f "$link" && mkdir -p "$link"
+done
