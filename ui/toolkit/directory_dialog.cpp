@@ -35,32 +35,41 @@ constexpr SIZE kClientSize = {372, 262};
 constexpr int kIndentPerLevel = 12;  // folder list: one step of depth
 constexpr int kTextInset = 3;        // folder list: room left of an entry's text
 
+struct Box {  // client pixels
+  int left, top, width, height;
+};
+
 struct ControlSpec {
   const wchar_t* window_class;
   const wchar_t* text;
   DWORD style;
   DWORD ex_style;
   int id;
-  RECT bounds;  // left, top, width, height in client pixels
+  Box bounds;
 };
 
 // In tab order: each label comes right before the control its mnemonic moves to.
-constexpr DWORD kTab = WS_TABSTOP;
 const std::array<ControlSpec, 9> kControls = {{
     {L"STATIC", kNameLabel, SS_LEFT, 0, -1, {8, 8, 356, 14}},
-    {L"EDIT", L"", kTab | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kFolderName, {8, 24, 356, 21}},
+    {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kFolderName, {8, 24, 356, 21}},
     {L"STATIC", kFolderLabel, SS_LEFT, 0, -1, {8, 54, 220, 14}},
     {L"LISTBOX",
      L"",
-     kTab | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+     WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+         LBS_NOINTEGRALHEIGHT,
      WS_EX_CLIENTEDGE,
      kFolderList,
      {8, 70, 220, 184}},
     {L"STATIC", kDriveLabel, SS_LEFT, 0, -1, {240, 54, 124, 14}},
-    {L"COMBOBOX", L"", kTab | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kDriveList, {240, 70, 124, 200}},
-    {L"BUTTON", kOkCaption, kTab | BS_DEFPUSHBUTTON, 0, IDOK, {264, 164, 100, 26}},
-    {L"BUTTON", kCancelCaption, kTab | BS_PUSHBUTTON, 0, IDCANCEL, {264, 196, 100, 26}},
-    {L"BUTTON", kHelpCaption, kTab | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
+    {L"COMBOBOX",
+     L"",
+     WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+     0,
+     kDriveList,
+     {240, 70, 124, 200}},
+    {L"BUTTON", kOkCaption, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, {264, 164, 100, 26}},
+    {L"BUTTON", kCancelCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL, {264, 196, 100, 26}},
+    {L"BUTTON", kHelpCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
 }};
 
 int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -247,7 +256,7 @@ class DirectoryDialog {
     for (const ControlSpec& spec : kControls) {
       const HWND control = CreateWindowExW(
           spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style,
-          spec.bounds.left, spec.bounds.top, spec.bounds.right, spec.bounds.bottom, dialog_,
+          spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height, dialog_,
           reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
       if (control == nullptr) throw win32::PlatformError(win32::text::kCannotCreateWindow);
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
