@@ -25,6 +25,9 @@ trap cleanup EXIT
 
 tools_dir=$(dirname "$(realpath "$0")")
 "$tools_dir/wine-prefix.sh" "$prefix"
+# Without a window manager (Xvfb has none) Wine waits about two seconds for every window it
+# hides unless it manages its windows itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 
 # Services started by the first program would inherit the runner's output pipes and keep it
 # waiting; start them here with all output redirected.
