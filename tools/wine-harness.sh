@@ -28,6 +28,7 @@ tools_dir=$(dirname "$(realpath "$0")")
 # Without a window manager (Xvfb has none) Wine waits about two seconds for every window it
 # hides unless it manages its windows itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+wineserver -w
 
 # Services started by the first program would inherit the runner's output pipes and keep it
 # waiting; start them here with all output redirected.
