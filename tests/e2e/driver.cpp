@@ -1,0 +1,755 @@
+// Works the real updater as a person would: starts it, finds its windows by caption, reads
+// their texts and geometry, clicks its buttons, and checks the registry record it leaves.
+// Runs inside a Wine prefix from C:\qm-e2e, beside a copy of the updater.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kUpdater[] = L"C:\\qm-e2e\\quillmoor-update.exe";
+constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";  // folders made for the search
+constexpr wchar_t kShots[] = L"C:\\qm-e2e\\shots";
+constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
+constexpr wchar_t kRecordKey[] = L"Software\\Kestrelby\\QUILLMOOR";
+constexpr wchar_t kRecordValue[] = L"GameDir";
+
+constexpr wchar_t kDialogCaption[] = L"インストール先不明";
+constexpr wchar_t kMainCaption[] = L"クイルムーア-アップデーター";
+constexpr wchar_t kSearch[] = L"自動検索";
+constexpr wchar_t kAbort[] = L"中止";
+constexpr wchar_t kManual[] = L"手動設定";
+constexpr wchar_t kExit[] = L"終了";
+constexpr wchar_t kChangeDestination[] = L"アップデート先変更";
+constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
+constexpr wchar_t kProgressPrefix[] = L"検索中 ";
+constexpr wchar_t kMessageClass[] = L"#32770";
+constexpr wchar_t kLabelClass[] = L"QmLabel";
+
+// A full pass over the prefix's C: takes a while under Wine.
+constexpr auto kTimeout = std::chrono::seconds(120);
+
+// ---- registry record -------------------------------------------------------------------
+
+void DeleteRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, kRecordKey); }
+
+void WriteRecord(DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, kRecordValue, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+void SetRecord(const std::wstring& folder) {
+  WriteRecord(REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+}
+
+std::optional<std::wstring> ReadRecord() {
+  wchar_t buffer[1024];
+  DWORD size = sizeof(buffer);
+  if (RegGetValueW(HKEY_CURRENT_USER, kRecordKey, kRecordValue, RRF_RT_REG_SZ, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer);
+}
+
+// ---- the updater process ---------------------------------------------------------------
+
+class Updater {
+ public:
+  Updater() {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
+    started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              L"C:\\qm-e2e", &si, &pi_) != FALSE;
+  }
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
+  ~Updater() {
+    if (!started_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(pi_.hProcess, 99);
+      WaitForSingleObject(pi_.hProcess, INFINITE);
+    }
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+
+  bool Started() const { return started_; }
+  DWORD Id() const { return pi_.dwProcessId; }
+  DWORD ThreadId() const { return pi_.dwThreadId; }
+
+  // The exit code, or nothing if the process is still running after `timeout`.
+  std::optional<DWORD> WaitExit(std::chrono::milliseconds timeout = kTimeout) const {
+    if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+};
+
+// ---- windows ---------------------------------------------------------------------------
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kTimeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A control's text as the control itself gives it (what GetDlgItemTextW asks for).
+std::wstring TextOf(HWND window) {
+  wchar_t text[1024] = L"";
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
+                      &copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = L"";
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+struct TopQuery {
+  DWORD pid;
+  const wchar_t* window_class;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND w, LPARAM p) {
+  auto& q = *reinterpret_cast<TopQuery*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == q.pid && IsWindowVisible(w) && (!q.window_class || ClassOf(w) == q.window_class)) {
+    q.found.push_back(w);
+  }
+  return TRUE;
+}
+
+// The visible top-level windows of process `pid`, optionally of one class.
+std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class = nullptr) {
+  TopQuery query{pid, window_class, {}};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND VisibleWindow(DWORD pid, const wchar_t* caption) {
+  for (HWND w : TopWindows(pid)) {
+    if (TextOf(w) == caption) return w;
+  }
+  return nullptr;
+}
+
+HWND WaitWindow(DWORD pid, const wchar_t* caption) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = VisibleWindow(pid, caption)) != nullptr; });
+  return found;
+}
+
+HWND WaitMessageBox(DWORD pid) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    const auto boxes = TopWindows(pid, kMessageClass);
+    found = boxes.empty() ? nullptr : boxes.front();
+    return found != nullptr;
+  });
+  return found;
+}
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
+  reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> found;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ChildByText(HWND parent, std::wstring_view text) {
+  for (HWND c : Children(parent)) {
+    if (TextOf(c) == text) return c;
+  }
+  return nullptr;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+void CloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool HasStyle(HWND window, LONG_PTR style) {
+  return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
+}
+
+HWND FocusOf(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  GetGUIThreadInfo(thread, &info);
+  return info.hwndFocus;
+}
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The updater's window font, made here by the same rule (font handles do not cross
+// processes): the designed face where the system has it, else the first Japanese fallback.
+HFONT UpdaterFont() {
+  static HFONT font = [] {
+    const wchar_t* faces[] = {L"ＭＳ Ｐゴシック", L"MS PGothic", L"MS UI Gothic", L"IPAPGothic",
+                              L"IPAGothic"};
+    HDC dc = GetDC(nullptr);
+    const wchar_t* chosen = faces[0];
+    for (const wchar_t* face : faces) {
+      LOGFONTW query{};
+      query.lfCharSet = SHIFTJIS_CHARSET;
+      lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
+      bool found = false;
+      EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+      if (found) {
+        chosen = face;
+        break;
+      }
+    }
+    ReleaseDC(nullptr, dc);
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lstrcpynW(lf.lfFaceName, chosen, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+  }();
+  return font;
+}
+
+// Width and height of `text` drawn on one line in the updater's window font.
+SIZE Measure(const std::wstring& text, UINT flags) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, UpdaterFont());
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | flags);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Saves what the screen shows of `window` as kShots\<name>.bmp; the test wrapper turns the
+// pictures into PNG files for review.
+void Screenshot(HWND window, const std::wstring& name) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD image_size = static_cast<DWORD>(w * h * 4);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + image_size;
+  if (FILE* out = _wfopen((std::wstring(kShots) + L"\\" + name + L".bmp").c_str(), L"wb")) {
+    std::fwrite(&file, sizeof(file), 1, out);
+    std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out);
+    std::fwrite(bits, image_size, 1, out);
+    std::fclose(out);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+// ---- the folder-location dialog and the message dialog ---------------------------------
+
+struct Dialog {
+  HWND window = nullptr;
+  HWND button1 = nullptr;
+  HWND button2 = nullptr;
+  HWND button3 = nullptr;
+  HWND label6 = nullptr;  // the progress text: the label whose row is below the buttons
+};
+
+Dialog FindDialog(HWND window) {
+  Dialog d{window, ChildByText(window, kSearch), ChildByText(window, kManual),
+           ChildByText(window, kExit), nullptr};
+  if (!d.button1) d.button1 = ChildByText(window, kAbort);
+  for (HWND c : Children(window)) {
+    if (ClassOf(c) == kLabelClass && ChildRect(c).top > ChildRect(d.button3).bottom) d.label6 = c;
+  }
+  return d;
+}
+
+bool IsIdle(const Dialog& d) {
+  return TextOf(d.button1) == kSearch && IsWindowEnabled(d.button2) && IsWindowEnabled(d.button3);
+}
+
+bool IsSearching(const Dialog& d) {
+  return TextOf(d.button1) == kAbort && !IsWindowEnabled(d.button2) && !IsWindowEnabled(d.button3);
+}
+
+struct MessageBoxView {
+  std::wstring title;
+  std::vector<std::wstring> texts;  // static texts (the icon has none)
+  std::vector<HWND> buttons;
+  std::vector<std::wstring> captions;  // of the buttons
+};
+
+MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView v{TextOf(box), {}, {}, {}};
+  for (HWND c : Children(box)) {
+    if (ClassOf(c) == L"Button") {
+      v.buttons.push_back(c);
+      v.captions.push_back(TextOf(c));
+    } else if (!TextOf(c).empty()) {
+      v.texts.push_back(TextOf(c));
+    }
+  }
+  return v;
+}
+
+// ---- planted folders -------------------------------------------------------------------
+
+void Plant(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  std::FILE* f = _wfopen(file.c_str(), L"wb");
+  ASSERT_NE(f, nullptr) << file;
+  std::fclose(f);
+}
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+
+  static void Clean() {
+    DeleteRecord();
+    std::error_code ignored;
+    fs::remove_all(kPlanted, ignored);
+    fs::remove(kRootMarker, ignored);
+  }
+
+  // Starts the updater with no record and returns its folder-location dialog.
+  Dialog StartToDialog(Updater& updater) {
+    EXPECT_TRUE(updater.Started());
+    HWND window = WaitWindow(updater.Id(), kDialogCaption);
+    EXPECT_NE(window, nullptr) << "the folder-location dialog did not open";
+    return window ? FindDialog(window) : Dialog{};
+  }
+
+  // Dismisses the not-found message and checks what it said.
+  void ExpectNotFoundMessage(const Updater& updater, const Dialog& dialog,
+                             const wchar_t* shot = nullptr) {
+    HWND box = WaitMessageBox(updater.Id());
+    ASSERT_NE(box, nullptr) << "no not-found message";
+    const MessageBoxView v = ReadMessageBox(box);
+    EXPECT_EQ(v.title, L"情報");
+    EXPECT_EQ(v.texts, std::vector<std::wstring>{kNotFoundText});
+    EXPECT_EQ(v.captions, std::vector<std::wstring>{L"中止(&A)"});
+    // The message comes before the dialog returns to idle.
+    EXPECT_TRUE(IsSearching(dialog));
+    if (shot) Screenshot(box, shot);
+    Click(v.buttons.at(0));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    EXPECT_TRUE(WaitUntil([&] { return IsIdle(dialog); }));
+  }
+
+  // Closes the dialog and the main window that then has no game folder: the program ends.
+  void ExpectEndsAfterExit(const Updater& updater, const Dialog& dialog) {
+    Click(dialog.button3);
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+};
+
+// ---- start-up --------------------------------------------------------------------------
+
+TEST_F(UpdaterTest, SecondInstanceEndsWithCodeOneWhileFirstRunsAndStartsAfterIt) {
+  {
+    Updater first;
+    const Dialog dialog = StartToDialog(first);
+    ASSERT_NE(dialog.window, nullptr);
+
+    Updater second;
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitExit(), 1u);
+    EXPECT_EQ(VisibleWindow(first.Id(), kDialogCaption), dialog.window);
+
+    ExpectEndsAfterExit(first, dialog);
+  }
+  Updater again;
+  const Dialog dialog = StartToDialog(again);
+  ASSERT_NE(dialog.window, nullptr);
+  ExpectEndsAfterExit(again, dialog);
+}
+
+TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
+  struct Case {
+    const char* how;
+    void (*close)(const Dialog&);
+  };
+  const Case cases[] = {
+      {"exit button", [](const Dialog& d) { Click(d.button3); }},
+      {"close box", [](const Dialog& d) { CloseBox(d.window); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Updater updater;
+    const Dialog dialog = StartToDialog(updater);
+    ASSERT_NE(dialog.window, nullptr);
+    EXPECT_EQ(VisibleWindow(updater.Id(), kMainCaption), nullptr);
+    c.close(dialog);
+    EXPECT_EQ(updater.WaitExit(), 0u);
+    EXPECT_EQ(ReadRecord(), std::nullopt);
+  }
+}
+
+TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
+  SetRecord(L"C:\\somewhere\\");
+  Updater updater;
+  HWND main = WaitWindow(updater.Id(), kMainCaption);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(VisibleWindow(updater.Id(), kDialogCaption), nullptr);
+  CloseBox(main);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// A record of a non-string type makes both reads fail: each failure is shown by the default
+// exception display, and the program goes on (the dialog, then the main window).
+TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
+  const DWORD number = 7;
+  WriteRecord(REG_DWORD, &number, sizeof(number));
+  Updater updater;
+  const auto expect_error_box = [&](const wchar_t* shot) {
+    HWND box = WaitMessageBox(updater.Id());
+    ASSERT_NE(box, nullptr);
+    const MessageBoxView v = ReadMessageBox(box);
+    EXPECT_EQ(v.title, L"quillmoor-update");
+    EXPECT_EQ(v.texts, std::vector<std::wstring>{L"'GameDir' のデータ型が不正です."});
+    EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
+    if (shot) Screenshot(box, shot);
+    Click(v.buttons.at(0));
+  };
+  expect_error_box(L"error-display");
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+  Click(dialog.button3);
+  expect_error_box(nullptr);
+  HWND main = WaitWindow(updater.Id(), kMainCaption);
+  EXPECT_NE(main, nullptr);
+  CloseBox(main);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// ---- the dialog's layout ---------------------------------------------------------------
+
+TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
+  Updater updater;
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+
+  RECT client;
+  GetClientRect(dialog.window, &client);
+  EXPECT_EQ(client.right, 418);
+  EXPECT_EQ(client.bottom, 175);
+  EXPECT_TRUE(HasStyle(dialog.window, WS_CAPTION | WS_SYSMENU));
+  EXPECT_FALSE(HasStyle(dialog.window, WS_MINIMIZEBOX));
+  EXPECT_FALSE(HasStyle(dialog.window, WS_MAXIMIZEBOX));
+  EXPECT_FALSE(HasStyle(dialog.window, WS_THICKFRAME));
+
+  RECT outer;
+  GetWindowRect(dialog.window, &outer);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
+
+  struct Expected {
+    const wchar_t* caption;
+    const wchar_t* window_class;
+    RECT at;  // left, top, right, bottom in the client area
+  };
+  const Expected table[] = {
+      {L"インストールが正常に行われていないか、ドライブ構成が変更されたなどの理由",
+       kLabelClass,
+       {8, 16, 8 + 399, 16 + 12}},
+      {L"により、ここでインストール先フォルダを指定していただく必要がございます。",
+       kLabelClass,
+       {8, 32, 8 + 381, 32 + 12}},
+      {L"・[自動検索] では多少時間がかかります。", kLabelClass, {8, 56, 8 + 213, 56 + 12}},
+      {L"・固定ディスク（通常のハードディスク）以外にインストールされている場合、",
+       kLabelClass,
+       {8, 72, 8 + 375, 72 + 12}},
+      {L"[手動設定] を行う必要があります。", kLabelClass, {16, 88, 16 + 177, 88 + 12}},
+      {kSearch, L"Button", {8, 112, 8 + 89, 112 + 33}},
+      {kManual, L"Button", {120, 112, 120 + 91, 112 + 33}},
+      {kExit, L"Button", {328, 112, 328 + 81, 112 + 33}},
+  };
+  for (const Expected& e : table) {
+    SCOPED_TRACE(testing::Message() << "control at " << e.at.left << "," << e.at.top);
+    HWND c = ChildByText(dialog.window, e.caption);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(ClassOf(c), e.window_class);
+    const RECT r = ChildRect(c);
+    EXPECT_EQ(r.left, e.at.left);
+    EXPECT_EQ(r.top, e.at.top);
+    EXPECT_EQ(r.right, e.at.right);
+    EXPECT_EQ(r.bottom, e.at.bottom);
+  }
+
+  // The empty progress label: at its place, as large as one space of its font.
+  ASSERT_NE(dialog.label6, nullptr);
+  EXPECT_EQ(TextOf(dialog.label6), L"");
+  const RECT label = ChildRect(dialog.label6);
+  const SIZE space = Measure(L" ", 0);
+  EXPECT_EQ(label.left, 8);
+  EXPECT_EQ(label.top, 152);
+  EXPECT_EQ(label.right - label.left, space.cx);
+  EXPECT_EQ(label.bottom - label.top, space.cy);
+
+  // Tab order: the three buttons in turn; the first has the focus.
+  EXPECT_EQ(FocusOf(updater.ThreadId()), dialog.button1);
+  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.button1, FALSE), dialog.button2);
+  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.button2, FALSE), dialog.button3);
+  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.button3, FALSE), dialog.button1);
+
+  EXPECT_FALSE(HasStyle(dialog.window, WS_HSCROLL));
+  EXPECT_FALSE(HasStyle(dialog.window, WS_VSCROLL));
+  Screenshot(dialog.window, L"dialog-idle");
+  ExpectEndsAfterExit(updater, dialog);
+}
+
+// ---- the automatic search --------------------------------------------------------------
+
+TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
+  Plant(fs::path(kPlanted) / L"game" / L"MG_Data.mbl");
+  Updater updater;
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+  Click(dialog.button1);
+  EXPECT_TRUE(WaitUntil([&] { return IsSearching(dialog); }));
+  Screenshot(dialog.window, L"dialog-searching");
+
+  HWND main = WaitWindow(updater.Id(), kMainCaption);
+  ASSERT_NE(main, nullptr) << "the search did not end with the main window";
+  EXPECT_FALSE(IsWindowVisible(dialog.window));
+  EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\game\\");
+
+  // Shown again through the main window: idle, the last progress text kept.
+  Click(ChildByText(main, kChangeDestination));
+  ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
+  EXPECT_TRUE(IsIdle(dialog));
+  EXPECT_EQ(TextOf(dialog.label6), std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
+  EXPECT_FALSE(IsWindowEnabled(main));
+  Screenshot(dialog.window, L"dialog-second-showing");
+  Click(dialog.button3);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window) && IsWindowEnabled(main); }));
+  CloseBox(main);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+TEST_F(UpdaterTest, SearchWithoutMarkerShowsNotFoundThenIdle) {
+  Updater updater;
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+  Click(dialog.button1);
+  ExpectNotFoundMessage(updater, dialog, L"not-found-message");
+  EXPECT_EQ(TextOf(dialog.label6).rfind(kProgressPrefix, 0), 0u);
+  EXPECT_EQ(ReadRecord(), std::nullopt);
+  ExpectEndsAfterExit(updater, dialog);
+}
+
+// The abort and the close request are queued right behind the click that starts the pass, so
+// they arrive while the root of C: is entered: only the file names in that root are still
+// compared. A marker deeper down is never reached; one in the root is.
+TEST_F(UpdaterTest, AbortLetInAtTheRootStopsThePass) {
+  struct Case {
+    const char* what;
+    const wchar_t* marker;
+    int extra_clicks;  // further clicks behind the abort: they start no second pass
+    std::optional<std::wstring> stored;
+  };
+  const Case cases[] = {
+      {"marker deep", L"C:\\qm-e2e\\planted\\deep\\mg_data.mbl", 0, std::nullopt},
+      {"marker deep, clicked again", L"C:\\qm-e2e\\planted\\deep\\mg_data.mbl", 1, std::nullopt},
+      {"marker in the root", kRootMarker, 0, L"C:\\\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    Plant(c.marker);
+    Updater updater;
+    const Dialog dialog = StartToDialog(updater);
+    ASSERT_NE(dialog.window, nullptr);
+    for (int i = 0; i < 2 + c.extra_clicks; ++i) Click(dialog.button1);
+    if (c.stored) {
+      ASSERT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
+      EXPECT_FALSE(IsWindowVisible(dialog.window));
+      EXPECT_TRUE(IsIdle(dialog));
+    } else {
+      ExpectNotFoundMessage(updater, dialog);
+      EXPECT_EQ(TextOf(dialog.label6), std::wstring(kProgressPrefix) + L"C:\\");
+      // No second pass, no second message.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
+      EXPECT_TRUE(IsIdle(dialog));
+    }
+    EXPECT_EQ(ReadRecord(), c.stored);
+  }
+}
+
+TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
+  struct Case {
+    const char* what;
+    const wchar_t* marker;
+    std::optional<std::wstring> stored;
+  };
+  const Case cases[] = {
+      {"nothing met: the program ends", L"C:\\qm-e2e\\planted\\deep\\mg_data.mbl", std::nullopt},
+      {"marker met in the run-out: stored, main window opens", kRootMarker, L"C:\\\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    Plant(c.marker);
+    Updater updater;
+    const Dialog dialog = StartToDialog(updater);
+    ASSERT_NE(dialog.window, nullptr);
+    Click(dialog.button1);
+    CloseBox(dialog.window);
+    bool message_seen = false;
+    HWND main = nullptr;
+    const bool ended = WaitUntil([&] {
+      message_seen = message_seen || !TopWindows(updater.Id(), kMessageClass).empty();
+      main = VisibleWindow(updater.Id(), kMainCaption);
+      return main != nullptr || updater.WaitExit(std::chrono::milliseconds(0)).has_value();
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(message_seen);
+    EXPECT_EQ(ReadRecord(), c.stored);
+    if (c.stored) {
+      ASSERT_NE(main, nullptr);
+      CloseBox(main);
+    }
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+}
+
+// A progress text wider than the client area brings both scroll bars (the horizontal one
+// leaves too little room below the label); a short one takes them away again.
+TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
+  const std::wstring long_name(70, L'長');
+  const fs::path long_folder = fs::path(kPlanted) / long_name;
+  for (int i = 0; i < 300; ++i) fs::create_directories(long_folder / std::to_wstring(i));
+
+  Updater updater;
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+  Click(dialog.button1);
+  // Abort while the long path is shown: the text stays after the pass.
+  ASSERT_TRUE(
+      WaitUntil([&] { return TextOf(dialog.label6).find(long_name) != std::wstring::npos; }));
+  Click(dialog.button1);
+  ExpectNotFoundMessage(updater, dialog);
+  const std::wstring text = TextOf(dialog.label6);
+  ASSERT_NE(text.find(long_name), std::wstring::npos);
+  // The label's own placement: its text's size, one line, scrolled by the bars' positions.
+  const RECT label = ChildRect(dialog.label6);
+  EXPECT_EQ(label.right - label.left, Measure(text, 0).cx);
+  EXPECT_EQ(label.bottom - label.top, Measure(L" ", 0).cy);
+  EXPECT_GT(label.right - label.left, 410);
+  EXPECT_TRUE(HasStyle(dialog.window, WS_HSCROLL));
+  EXPECT_TRUE(HasStyle(dialog.window, WS_VSCROLL));
+  Screenshot(dialog.window, L"dialog-scroll-bars");
+
+  // Scrolled to the far right and bottom, the label's end and bottom come into view.
+  SendMessageW(dialog.window, WM_HSCROLL, SB_BOTTOM, 0);
+  SendMessageW(dialog.window, WM_VSCROLL, SB_BOTTOM, 0);
+  RECT client;
+  GetClientRect(dialog.window, &client);
+  const RECT scrolled = ChildRect(dialog.label6);
+  EXPECT_EQ(scrolled.right, client.right);
+  EXPECT_EQ(scrolled.bottom, client.bottom);
+  SendMessageW(dialog.window, WM_HSCROLL, SB_TOP, 0);
+  SendMessageW(dialog.window, WM_VSCROLL, SB_TOP, 0);
+
+  // A pass aborted at the root leaves the short text "検索中 C:\" behind.
+  Click(dialog.button1);
+  Click(dialog.button1);
+  ExpectNotFoundMessage(updater, dialog);
+  EXPECT_EQ(TextOf(dialog.label6), std::wstring(kProgressPrefix) + L"C:\\");
+  EXPECT_FALSE(HasStyle(dialog.window, WS_HSCROLL));
+  EXPECT_FALSE(HasStyle(dialog.window, WS_VSCROLL));
+  EXPECT_EQ(ChildRect(dialog.label6).left, 8);
+  EXPECT_EQ(ChildRect(dialog.label6).top, 152);
+  ExpectEndsAfterExit(updater, dialog);
+}
+
+// "&" in a path underlines the next character and "&&" shows one "&"; the path itself is
+// stored unchanged.
+TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
+  const std::wstring folder = std::wstring(kPlanted) + L"\\R&D && co";
+  Plant(fs::path(folder) / L"mg_data.mbl");
+  Updater updater;
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+  Click(dialog.button1);
+  HWND main = WaitWindow(updater.Id(), kMainCaption);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\R&D && co\\");
+
+  Click(ChildByText(main, kChangeDestination));
+  ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
+  const std::wstring text = TextOf(dialog.label6);
+  EXPECT_EQ(text, std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\R&D && co");
+  // Sized as drawn with prefixes taken out, which is narrower than the raw text.
+  const RECT label = ChildRect(dialog.label6);
+  EXPECT_EQ(label.right - label.left, Measure(text, 0).cx);
+  EXPECT_LT(label.right - label.left, Measure(text, DT_NOPREFIX).cx);
+  Screenshot(dialog.window, L"dialog-ampersand");
+  Click(dialog.button3);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window); }));
+  CloseBox(main);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "ui/toolkit/application.h"
+
+#include <array>
+
+#include "ui/toolkit/message_dialog.h"
+#include "win32/texts.h"
+
+namespace ui {
+namespace {
+
+std::wstring ModulePath() {
+  std::array<wchar_t, MAX_PATH> path{};
+  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  return std::wstring(path.data(), n);
+}
+
+}  // namespace
+
+std::wstring DefaultTitle(std::wstring_view module_path) {
+  std::wstring_view name = module_path;
+  if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  name = name.substr(0, name.find(L'.'));
+  std::wstring title(name);
+  if (title.size() > 1) CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
+  return title;
+}
+
+std::wstring ExceptionText(std::wstring_view message) {
+  std::wstring text(message);
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  return text;
+}
+
+Application::Application() : title_(DefaultTitle(ModulePath())) {
+  Form::RegisterClass();
+  Label::RegisterClass();
+  Picture::RegisterClass();
+}
+
+Application::~Application() = default;
+
+void Application::Run() {
+  if (Form* main = MainForm()) main->Show();
+  while (!terminated_) HandleMessage();
+}
+
+void Application::HandleMessage() {
+  MSG message;
+  if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+    terminated_ = true;
+    return;
+  }
+  Dispatch(message);
+}
+
+void Application::ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      terminated_ = true;
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void Application::Dispatch(MSG& message) {
+  // The dialog manager gives the forms keyboard navigation: Tab through the buttons in
+  // creation order, Enter and Space on the focused button.
+  HWND active = GetActiveWindow();
+  for (const auto& form : forms_) {
+    if (form->Handle() == active && IsDialogMessageW(active, &message)) return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void Application::ShowException(const win32::PlatformError& error) const {
+  ShowMessageDialog(GetActiveWindow(), title_, MessageIcon::Error, ExceptionText(error.Message()),
+                    {win32::text::kOkButton});
+}
+
+}  // namespace ui

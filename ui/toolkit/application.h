@@ -1,0 +1,78 @@
+// The application object: owns the forms for the whole run, runs the message loop and shows
+// the exceptions that leave an event handler.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/toolkit/form.h"
+#include "win32/error.h"
+
+namespace ui {
+
+// The application's title when none is set: the executable's file name without its folder, cut
+// at the first ".", every character after the first lower-cased.
+std::wstring DefaultTitle(std::wstring_view module_path);
+
+// The text of the exception display: the message, with "." appended when its last character
+// sorts above ".".
+std::wstring ExceptionText(std::wstring_view message);
+
+class Application {
+ public:
+  Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  ~Application();
+
+  // Makes a form of type T (constructed as T(*this, args...)) and runs its FormCreate. The
+  // first form made is the main form: closing it ends the message loop.
+  template <typename T, typename... Args>
+  T& CreateForm(Args&&... args) {
+    auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T& made = *form;
+    forms_.push_back(std::move(form));
+    Guard([&] { static_cast<Form&>(made).FormCreate(); });
+    return made;
+  }
+
+  Form* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+  // Shows the main form and handles messages until it closes.
+  void Run();
+  // Handles every pending message, then returns.
+  void ProcessMessages();
+  // Waits for one message and handles it.
+  void HandleMessage();
+  bool Terminated() const { return terminated_; }
+  void Terminate() { terminated_ = true; }
+
+  const std::wstring& Title() const { return title_; }
+
+  // The default exception display: an error box captioned with the title; the program goes on.
+  void ShowException(const win32::PlatformError& error) const;
+
+  // Runs `handler`, showing a PlatformError that leaves it.
+  template <typename F>
+  void Guard(F&& handler) const {
+    try {
+      handler();
+    } catch (const win32::PlatformError& error) {
+      ShowException(error);
+    }
+  }
+
+ private:
+  void Dispatch(MSG& message);
+
+  std::vector<std::unique_ptr<Form>> forms_;
+  std::wstring title_;
+  bool terminated_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,257 @@
+#include "ui/toolkit/controls.h"
+
+#include <algorithm>
+
+#include "ui/toolkit/font.h"
+#include "ui/toolkit/form.h"
+#include "win32/error.h"
+#include "win32/texts.h"
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kLabelClass[] = L"QmLabel";
+constexpr UINT_PTR kSyncTimer = 1;
+
+// A text without "&" prefixes and tabs, which the plain text calls draw as DrawText would.
+bool IsPlain(std::wstring_view text) {
+  return text.find_first_of(L"&\t") == std::wstring_view::npos;
+}
+constexpr wchar_t kPictureClass[] = L"QmPicture";
+// What an empty label measures as, so that it keeps the height of a line.
+constexpr wchar_t kEmptyLabelText[] = L" ";
+
+}  // namespace
+
+Control::Control(Form& parent, const wchar_t* window_class, DWORD style, const Bounds& bounds,
+                 std::wstring_view text)
+    : parent_(parent), bounds_(bounds) {
+  const std::wstring caption(text);
+  const int id = parent.NextControlId();
+  hwnd_ = CreateWindowExW(0, window_class, caption.c_str(), WS_CHILD | WS_VISIBLE | style,
+                          bounds.left, bounds.top, bounds.width, bounds.height, parent.Handle(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd_) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  parent_.Add(this);
+}
+
+Control::~Control() {
+  parent_.Remove(this);
+  DestroyWindow(hwnd_);
+}
+
+void Control::SetBounds(const Bounds& bounds) {
+  SetBoundsOnly(bounds);
+  PlaceWindow();
+}
+
+void Control::SetBoundsOnly(const Bounds& bounds) {
+  if (bounds == bounds_) return;
+  bounds_ = bounds;
+  parent_.ControlBoundsChanged();
+}
+
+void Control::PlaceWindow() { parent_.Place(*this); }
+
+std::wstring Control::Text() const {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)), L'\0');
+  const int n = GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()) + 1);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+void Control::SetText(std::wstring_view text) { SetWindowTextW(hwnd_, std::wstring(text).c_str()); }
+
+bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+
+void Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+
+void Control::Focus() { SetFocus(hwnd_); }
+
+Button::Button(Form& parent, const Bounds& bounds, std::wstring_view caption,
+               std::function<void()> on_click)
+    : Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, caption),
+      on_click_(std::move(on_click)) {}
+
+void Button::OnCommand(WORD code) {
+  if (code == BN_CLICKED && on_click_) on_click_();
+}
+
+Label::Label(Form& parent, const Bounds& bounds, std::wstring_view caption, Sizing sizing)
+    : Control(parent, kLabelClass, 0, bounds, L""), text_(caption), sizing_(sizing) {
+  if (sizing_ == Sizing::ToContent) FitToText();
+  SyncWindow();
+}
+
+void Label::SetText(std::wstring_view text) {
+  text_ = text;
+  if (sizing_ == Sizing::ToContent) FitToText();
+  drawn_ = false;
+  ScheduleWindowSync();
+}
+
+void Label::Repaint() {
+  if (drawn_ || !IsWindowVisible(Handle())) return;
+  HWND form = Parent().Handle();
+  RECT at;
+  GetWindowRect(Handle(), &at);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&at), 2);
+  at.right = at.left + GetBounds().width;
+  at.bottom = at.top + GetBounds().height;
+  HDC dc = GetDC(form);
+  IntersectClipRect(dc, at.left, at.top, at.right, at.bottom);
+  Draw(dc, at);
+  ReleaseDC(form, dc);
+  drawn_ = true;
+}
+
+void Label::Draw(HDC dc, const RECT& at) const {
+  HGDIOBJ old = SelectObject(dc, WindowFont());
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  if (IsPlain(text_)) {
+    // One call fills and writes: the progress label is drawn once a folder.
+    ExtTextOutW(dc, at.left, at.top, ETO_OPAQUE, &at, text_.c_str(),
+                static_cast<UINT>(text_.size()), nullptr);
+  } else {
+    FillRect(dc, &at, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    RECT text_at = at;
+    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text_at,
+              DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
+  }
+  SelectObject(dc, old);
+}
+
+void Label::FitToText() {
+  const std::wstring measured = text_.empty() ? std::wstring(kEmptyLabelText) : text_;
+  SIZE size;
+  if (IsPlain(measured)) {
+    GetTextExtentPoint32W(MeasuringDc(), measured.c_str(), static_cast<int>(measured.size()),
+                          &size);
+  } else {
+    RECT r{0, 0, 0, 0};
+    // Measured as it is drawn: one line, "&" prefixes taken out.
+    DrawTextW(MeasuringDc(), measured.c_str(), static_cast<int>(measured.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    size = {r.right - r.left, r.bottom - r.top};
+  }
+  Bounds fitted = GetBounds();
+  fitted.width = size.cx;
+  fitted.height = size.cy;
+  SetBoundsOnly(fitted);
+}
+
+void Label::ScheduleWindowSync() {
+  if (sync_pending_) return;
+  sync_pending_ = true;
+  SetTimer(Handle(), kSyncTimer, kWindowSyncMs, nullptr);
+}
+
+void Label::SyncWindow() {
+  KillTimer(Handle(), kSyncTimer);
+  sync_pending_ = false;
+  PlaceWindow();
+  InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void Label::RegisterClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kLabelClass;
+  RegisterClassExW(&wc);
+}
+
+LRESULT CALLBACK Label::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Label*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  switch (message) {
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(self->text_.size());
+    case WM_GETTEXT: {
+      if (wparam == 0) return 0;
+      const std::size_t n = std::min<std::size_t>(self->text_.size(), wparam - 1);
+      auto* out = reinterpret_cast<wchar_t*>(lparam);
+      self->text_.copy(out, n);
+      out[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_ERASEBKGND:
+      return 1;  // drawn whole in WM_PAINT
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      self->Draw(dc, {0, 0, self->GetBounds().width, self->GetBounds().height});
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_TIMER:
+      self->SyncWindow();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+Picture::Picture(Form& parent, const Bounds& bounds)
+    : Control(parent, kPictureClass, 0, bounds, L"") {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = bounds.width;
+  info.bmiHeader.biHeight = -bounds.height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  canvas_.reset(CreateCompatibleDC(nullptr));
+  if (!bitmap_ || !canvas_) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+  pixels_ = static_cast<std::uint32_t*>(bits);
+  SelectObject(canvas_.get(), bitmap_.get());
+  const RECT all{0, 0, bounds.width, bounds.height};
+  FillRect(canvas_.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void Picture::Invalidate() { InvalidateRect(Handle(), nullptr, FALSE); }
+
+void Picture::RegisterClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kPictureClass;
+  RegisterClassExW(&wc);
+}
+
+LRESULT CALLBACK Picture::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Picture*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the bitmap covers the whole picture
+    case WM_PAINT:
+      if (self) {
+        self->Paint();
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Picture::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(Handle(), &ps);
+  BitBlt(dc, 0, 0, GetBounds().width, GetBounds().height, canvas_.get(), 0, 0, SRCCOPY);
+  EndPaint(Handle(), &ps);
+}
+
+}  // namespace ui

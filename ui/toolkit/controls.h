@@ -1,0 +1,145 @@
+// The child controls of a form: push button, label and picture. Each is a thin object over its
+// window, reached from the window through GWLP_USERDATA. Positions are in pixels relative to
+// the form's client area as laid out, before any scrolling.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "win32/handles.h"
+
+namespace ui {
+
+class Form;
+
+struct Bounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  int Right() const { return left + width; }
+  int Bottom() const { return top + height; }
+  bool operator==(const Bounds&) const = default;
+};
+
+class Control {
+ public:
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  virtual ~Control();
+
+  HWND Handle() const { return hwnd_; }
+  const Bounds& GetBounds() const { return bounds_; }
+  void SetBounds(const Bounds& bounds);
+
+  virtual std::wstring Text() const;
+  virtual void SetText(std::wstring_view text);
+
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  void Focus();
+
+ protected:
+  // Creates the window as a child of `parent` (the controls' windows go with the form's).
+  Control(Form& parent, const wchar_t* window_class, DWORD style, const Bounds& bounds,
+          std::wstring_view text);
+
+  Form& Parent() const { return parent_; }
+  // Takes `bounds` as the control's place (the form's scroll bars follow) without moving the
+  // window yet; PlaceWindow() moves it.
+  void SetBoundsOnly(const Bounds& bounds);
+  void PlaceWindow();
+
+ private:
+  friend class Form;
+  // A notification (BN_CLICKED ...) that the control sent to its form.
+  virtual void OnCommand(WORD) {}
+
+  Form& parent_;
+  Bounds bounds_;
+  HWND hwnd_ = nullptr;
+};
+
+// A push button; `on_click` runs on every click. Buttons take the tab order in which they are
+// created.
+class Button : public Control {
+ public:
+  Button(Form& parent, const Bounds& bounds, std::wstring_view caption,
+         std::function<void()> on_click);
+
+ private:
+  void OnCommand(WORD code) override;
+
+  std::function<void()> on_click_;
+};
+
+// A single-line text, never wrapped, on the form's colour. "&" underlines the character after
+// it and "&&" shows one "&". A label sized to its content takes the width and height of its
+// text in the window font whenever the text changes (an empty text measures as one space).
+//
+// The progress label changes once a folder during a search, and under Wine every move of a
+// child window, and every device context taken after one, costs more than the folder's
+// listing. So the label keeps its text itself (answering WM_GETTEXT with it), draws a new text
+// straight onto the form, and brings its window to the new size at most every
+// kWindowSyncMs; its bounds, and with them the form's scroll bars, follow at once.
+class Label : public Control {
+ public:
+  enum class Sizing { Fixed, ToContent };
+
+  Label(Form& parent, const Bounds& bounds, std::wstring_view caption,
+        Sizing sizing = Sizing::Fixed);
+
+  std::wstring Text() const override { return text_; }
+  void SetText(std::wstring_view text) override;
+  // Paints the label now, without waiting for the message loop.
+  void Repaint();
+
+  // Registers the label's window class; the application calls it once.
+  static void RegisterClass();
+
+ private:
+  static constexpr UINT kWindowSyncMs = 50;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void Draw(HDC dc, const RECT& at) const;
+  void FitToText();
+  void ScheduleWindowSync();
+  void SyncWindow();
+
+  std::wstring text_;
+  Sizing sizing_;
+  bool drawn_ = true;          // the current text is on the screen
+  bool sync_pending_ = false;  // the window's size and picture lag behind
+};
+
+// A picture holding a bitmap of its own size (32 bits a pixel) that the program draws on
+// through Canvas() and that the picture paints from.
+class Picture : public Control {
+ public:
+  Picture(Form& parent, const Bounds& bounds);
+
+  // A memory device context with the bitmap selected. Call Invalidate() after drawing.
+  HDC Canvas() const { return canvas_.get(); }
+  // The bitmap's pixels, top row first, 0x00RRGGBB each.
+  const std::uint32_t* Pixels() const { return pixels_; }
+  void Invalidate();
+
+  // Registers the picture's window class; the application calls it once.
+  static void RegisterClass();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void Paint();
+
+  // The device context goes first, and with it its hold on the bitmap.
+  win32::GdiObject bitmap_;
+  win32::MemoryDc canvas_;
+  std::uint32_t* pixels_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,315 @@
+#include "ui/toolkit/form.h"
+
+#include <algorithm>
+
+#include "ui/toolkit/application.h"
+#include "win32/error.h"
+#include "win32/texts.h"
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"QmForm";
+constexpr int kFirstControlId = 100;
+constexpr int kScrollLine = 8;
+
+DWORD StyleOf(Frame frame) {
+  switch (frame) {
+    case Frame::Sizeable:
+      return WS_OVERLAPPEDWINDOW;
+    case Frame::Dialog:
+      break;
+  }
+  return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+}
+
+DWORD ExStyleOf(Frame frame) { return frame == Frame::Dialog ? WS_EX_DLGMODALFRAME : 0; }
+
+}  // namespace
+
+void Form::RegisterClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+}
+
+Form::Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, SizeOf size_of)
+    : app_(app) {
+  const DWORD style = StyleOf(frame);
+  const DWORD ex_style = ExStyleOf(frame);
+  RECT outer{0, 0, size.cx, size.cy};
+  if (size_of == SizeOf::Client) AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  const Form* main = app.MainForm();
+  const std::wstring text(caption);
+  hwnd_ =
+      CreateWindowExW(ex_style, kFormClass, text.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                      outer.right - outer.left, outer.bottom - outer.top,
+                      main ? main->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (!hwnd_) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+}
+
+Form::~Form() {
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  DestroyWindow(hwnd_);
+}
+
+bool Form::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
+
+void Form::Show() {
+  if (Visible()) return;
+  app_.Guard([this] { FormShow(); });
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+}
+
+void Form::ShowModal() {
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  const bool disable_owner = owner && IsWindowEnabled(owner);
+  if (disable_owner) EnableWindow(owner, FALSE);
+  modal_ = true;
+  close_modal_ = false;
+  Show();
+  while (!close_modal_ && !app_.Terminated()) app_.HandleMessage();
+  // The owner is enabled before the form hides, so that it takes the activation back.
+  if (disable_owner) EnableWindow(owner, TRUE);
+  Hide();
+  modal_ = false;
+}
+
+void Form::Close() {
+  if (modal_) {
+    close_modal_ = true;
+    return;
+  }
+  Hide();
+  if (this == app_.MainForm()) app_.Terminate();
+}
+
+void Form::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+
+void Form::MoveTo(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE Form::OuterSize() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+void Form::CenterOnScreen() {
+  const SIZE size = OuterSize();
+  // int division truncates toward zero, also for a screen smaller than the form.
+  MoveTo((GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2,
+         (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2);
+}
+
+int Form::NextControlId() const { return kFirstControlId + static_cast<int>(controls_.size()); }
+
+void Form::Add(Control* control) {
+  controls_.push_back(control);
+  Place(*control);
+  ControlBoundsChanged();
+}
+
+void Form::Remove(Control* control) { std::erase(controls_, control); }
+
+void Form::Place(const Control& control) const {
+  const Bounds& b = control.GetBounds();
+  RECT before;
+  GetWindowRect(control.Handle(), &before);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&before), 2);
+  // Moved without the system's repaint, which costs more than the move itself; the control
+  // and what it leaves uncovered are invalidated instead.
+  const RECT after{b.left - scroll_.x, b.top - scroll_.y, b.left - scroll_.x + b.width,
+                   b.top - scroll_.y + b.height};
+  SetWindowPos(control.Handle(), nullptr, after.left, after.top, b.width, b.height,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+  RECT uncovered;
+  if (SubtractRect(&uncovered, &before, &after)) InvalidateRect(hwnd_, &uncovered, TRUE);
+  InvalidateRect(control.Handle(), nullptr, TRUE);
+}
+
+void Form::ControlBoundsChanged() { UpdateScrollBars(); }
+
+void Form::UpdateScrollBars() {
+  if (updating_scroll_bars_) return;  // showing or hiding a bar resizes the client area
+  updating_scroll_bars_ = true;
+
+  int extent_x = 0;
+  int extent_y = 0;
+  for (const Control* c : controls_) {
+    extent_x = std::max(extent_x, c->GetBounds().Right());
+    extent_y = std::max(extent_y, c->GetBounds().Bottom());
+  }
+
+  // The client area as it would be without any bar, then the bars that the controls need; a
+  // bar takes room from the other direction, so one may bring the other.
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  const int bar_w = GetSystemMetrics(SM_CXVSCROLL);
+  const int bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int full_w = client.right + ((style & WS_VSCROLL) ? bar_w : 0);
+  const int full_h = client.bottom + ((style & WS_HSCROLL) ? bar_h : 0);
+  bool horizontal = extent_x > full_w;
+  bool vertical = extent_y > full_h;
+  if (horizontal) vertical = extent_y > full_h - bar_h;
+  if (vertical) horizontal = extent_x > full_w - bar_w;
+  if (horizontal) vertical = extent_y > full_h - bar_h;
+  const int page_w = full_w - (vertical ? bar_w : 0);
+  const int page_h = full_h - (horizontal ? bar_h : 0);
+
+  const int x = SetBar(horizontal_, SB_HORZ, {horizontal, extent_x, page_w}, scroll_.x);
+  const int y = SetBar(vertical_, SB_VERT, {vertical, extent_y, page_h}, scroll_.y);
+  ScrollTo(x, y);
+
+  updating_scroll_bars_ = false;
+}
+
+int Form::SetBar(ScrollBar& current, int bar, const ScrollBar& wanted, int position) {
+  if (!wanted.shown) {
+    if (current.shown) ShowScrollBar(hwnd_, bar, FALSE);
+    current = wanted;
+    return 0;
+  }
+  const int clamped = std::clamp(position, 0, std::max(0, wanted.extent - wanted.page));
+  // The bars are touched only when they change: the progress label resizes once a folder.
+  if (!(current == wanted) || clamped != position) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = wanted.extent - 1;
+    si.nPage = static_cast<UINT>(wanted.page);
+    si.nPos = clamped;
+    SetScrollInfo(hwnd_, bar, &si, TRUE);
+    if (!current.shown) ShowScrollBar(hwnd_, bar, TRUE);
+    current = wanted;
+  }
+  return clamped;
+}
+
+void Form::Scroll(int bar, WORD request) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(hwnd_, bar, &si);
+  int position = si.nPos;
+  switch (request) {
+    case SB_LINEUP:
+      position -= kScrollLine;
+      break;
+    case SB_LINEDOWN:
+      position += kScrollLine;
+      break;
+    case SB_PAGEUP:
+      position -= static_cast<int>(si.nPage);
+      break;
+    case SB_PAGEDOWN:
+      position += static_cast<int>(si.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      position = si.nTrackPos;
+      break;
+    case SB_TOP:
+      position = si.nMin;
+      break;
+    case SB_BOTTOM:
+      position = si.nMax;
+      break;
+    default:
+      return;
+  }
+  position = std::clamp(position, 0, std::max(0, si.nMax + 1 - static_cast<int>(si.nPage)));
+  si.fMask = SIF_POS;
+  si.nPos = position;
+  SetScrollInfo(hwnd_, bar, &si, TRUE);
+  if (bar == SB_HORZ) {
+    ScrollTo(position, scroll_.y);
+  } else {
+    ScrollTo(scroll_.x, position);
+  }
+}
+
+void Form::ScrollTo(int x, int y) {
+  if (x == scroll_.x && y == scroll_.y) return;
+  scroll_ = {x, y};
+  for (const Control* c : controls_) Place(*c);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Form::RestoreFocus() {
+  if (focus_ && IsWindowEnabled(focus_) && IsWindowVisible(focus_)) {
+    SetFocus(focus_);
+    return;
+  }
+  if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* created = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    created->hwnd_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  // The boundary of every event handler: a platform error is shown, and the program goes on.
+  try {
+    return self->HandleMessage(message, wparam, lparam);
+  } catch (const win32::PlatformError& error) {
+    self->app_.ShowException(error);
+    return 0;
+  }
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      HWND child = reinterpret_cast<HWND>(lparam);
+      for (Control* c : controls_) {
+        if (c->Handle() == child) {
+          c->OnCommand(HIWORD(wparam));
+          return 0;
+        }
+      }
+      return 0;  // Escape and Enter without a control: nothing to do
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) focus_ = focus;
+      } else {
+        RestoreFocus();
+      }
+      return 0;
+    case WM_SIZE:
+      UpdateScrollBars();
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lparam == 0) Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wparam));
+      return 0;
+    case WM_CLOSE:
+      if (FormCloseQuery()) Close();
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,100 @@
+// A top-level window with its controls: created hidden, shown (fires FormShow first) or shown
+// modally, closed by hiding. Forms live for the whole run; their controls keep their states
+// from one showing to the next. When the controls reach beyond the client area the form shows
+// scroll bars for the overhang, and hides them again when it is gone.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit/controls.h"
+
+namespace ui {
+
+class Application;
+
+enum class Frame {
+  Sizeable,  // resizable, minimise and maximise boxes
+  Dialog,    // fixed size, close box only
+};
+
+// How a form's designed size is meant: its outer size or its client area.
+enum class SizeOf { Outer, Client };
+
+class Form {
+ public:
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+  virtual ~Form();
+
+  HWND Handle() const { return hwnd_; }
+  Application& App() const { return app_; }
+
+  bool Visible() const;
+  // Runs FormShow, then shows the form (if FormShow did not close it).
+  void Show();
+  // Shows the form with its owner disabled and returns once the form has been closed.
+  void ShowModal();
+  // Ends a modal showing; closing the main form ends the program.
+  void Close();
+
+  // Outer position of the form on the screen.
+  void MoveTo(int left, int top);
+  SIZE OuterSize() const;
+  // Centres the form on the whole primary display by its outer size.
+  void CenterOnScreen();
+
+ protected:
+  // Creates the hidden window; `owner` (the main form, for all others) stays below it.
+  Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, SizeOf size_of);
+
+  // Events; exceptions leaving them are shown by the application's exception display.
+  virtual void FormCreate() {}
+  virtual void FormShow() {}
+  // A close request from the frame (close box, Alt+F4): true lets the form close.
+  virtual bool FormCloseQuery() { return true; }
+
+ private:
+  friend class Application;
+  friend class Control;
+
+  static void RegisterClass();
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+  int NextControlId() const;
+  void Add(Control* control);
+  void Remove(Control* control);
+  // Child position on the screen of its form: its laid-out bounds less the scroll offset.
+  void Place(const Control& control) const;
+  void ControlBoundsChanged();
+
+  struct ScrollBar {
+    bool shown = false;
+    int extent = 0;  // of the controls, in this direction
+    int page = 0;    // the client area's length
+    bool operator==(const ScrollBar&) const = default;
+  };
+  void UpdateScrollBars();
+  // Brings the window's bar to `wanted`; returns the scroll position, kept within the range.
+  int SetBar(ScrollBar& current, int bar, const ScrollBar& wanted, int position);
+  void Scroll(int bar, WORD request);
+  void ScrollTo(int x, int y);
+  void RestoreFocus();
+  void Hide();
+
+  Application& app_;
+  HWND hwnd_ = nullptr;
+  std::vector<Control*> controls_;
+  POINT scroll_{0, 0};
+  ScrollBar horizontal_;
+  ScrollBar vertical_;
+  bool updating_scroll_bars_ = false;
+  HWND focus_ = nullptr;  // the control that had the focus when the form was last active
+  bool modal_ = false;
+  bool close_modal_ = false;
+};
+
+}  // namespace ui
