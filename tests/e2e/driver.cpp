@@ -38,6 +38,8 @@ constexpr wchar_t kLabelClass[] = L"QmLabel";
 
 // A full pass over the prefix's C: takes a while under Wine.
 constexpr auto kTimeout = std::chrono::seconds(120);
+// What a window may lag behind the state it shows.
+constexpr auto kMoment = std::chrono::milliseconds(1000);
 
 // ---- registry record -------------------------------------------------------------------
 
@@ -198,6 +200,8 @@ HWND ChildByText(HWND parent, std::wstring_view text) {
   }
   return nullptr;
 }
+
+int Width(const RECT& r) { return r.right - r.left; }
 
 // A child's rectangle in its parent's client coordinates.
 RECT ChildRect(HWND child) {
@@ -692,9 +696,12 @@ TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
   ExpectNotFoundMessage(updater, dialog);
   const std::wstring text = TextOf(dialog.label6);
   ASSERT_NE(text.find(long_name), std::wstring::npos);
-  // The label's own placement: its text's size, one line, scrolled by the bars' positions.
+  // The label's window: its text's size, on one line. The window follows the text within a
+  // moment (the bars at once).
+  const int width = Measure(text, 0).cx;
+  EXPECT_TRUE(WaitUntil([&] { return Width(ChildRect(dialog.label6)) == width; }, kMoment));
   const RECT label = ChildRect(dialog.label6);
-  EXPECT_EQ(label.right - label.left, Measure(text, 0).cx);
+  EXPECT_EQ(label.right - label.left, width);
   EXPECT_EQ(label.bottom - label.top, Measure(L" ", 0).cy);
   EXPECT_GT(label.right - label.left, 410);
   EXPECT_TRUE(HasStyle(dialog.window, WS_HSCROLL));
@@ -750,6 +757,122 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// ---- the manual selection --------------------------------------------------------------
+
+constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
+constexpr int kFolderNameField = 101;
+
+HWND OpenDirectoryDialog(const Updater& updater, const Dialog& dialog) {
+  Click(dialog.button2);
+  return WaitWindow(updater.Id(), kDirectoryTitle);
+}
+
+void EnterFolder(HWND directory_dialog, const std::wstring& folder) {
+  SendMessageW(GetDlgItem(directory_dialog, kFolderNameField), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(folder.c_str()));
+}
+
+bool Gone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
+
+TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
+  const std::wstring game = std::wstring(kPlanted) + L"\\manual game";
+  const std::wstring empty = std::wstring(kPlanted) + L"\\manual empty";
+  struct Case {
+    const char* what;
+    std::wstring folder;
+    int button;  // IDOK or IDCANCEL
+    std::optional<std::wstring> stored;
+  };
+  const Case cases[] = {
+      {"folder with the marker", game, IDOK, game + L"\\"},
+      {"folder without it: refused silently", empty, IDOK, std::nullopt},
+      {"cancelled", game, IDCANCEL, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    Plant(fs::path(game) / L"mg_data.mbl");
+    fs::create_directories(empty);
+    Updater updater;
+    const Dialog dialog = StartToDialog(updater);
+    ASSERT_NE(dialog.window, nullptr);
+    HWND chooser = OpenDirectoryDialog(updater, dialog);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(dialog.window));
+    EnterFolder(chooser, c.folder);
+    Click(GetDlgItem(chooser, c.button));
+    EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }));
+    if (c.stored) {
+      EXPECT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
+      EXPECT_FALSE(IsWindowVisible(dialog.window));
+      EXPECT_EQ(ReadRecord(), c.stored);
+      CloseBox(VisibleWindow(updater.Id(), kMainCaption));
+      EXPECT_EQ(updater.WaitExit(), 0u);
+    } else {
+      // The dialog stays open and usable; nothing is said, nothing stored.
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
+      EXPECT_TRUE(IsWindowVisible(dialog.window));
+      EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
+      EXPECT_TRUE(IsIdle(dialog));
+      EXPECT_EQ(ReadRecord(), std::nullopt);
+      ExpectEndsAfterExit(updater, dialog);
+    }
+  }
+}
+
+// A folder name that does not exist brings our confirmation: only yes accepts the name (the
+// folder is then made, and refused since it cannot hold the marker); no keeps the chooser open.
+TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
+  const std::wstring missing = std::wstring(kPlanted) + L"\\new\\folder";
+  struct Case {
+    const char* what;
+    std::size_t answer;  // index of the confirmation's button
+    bool created;
+  };
+  const Case cases[] = {{"yes", 0, true}, {"no", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    Updater updater;
+    const Dialog dialog = StartToDialog(updater);
+    ASSERT_NE(dialog.window, nullptr);
+    HWND chooser = OpenDirectoryDialog(updater, dialog);
+    ASSERT_NE(chooser, nullptr);
+    EnterFolder(chooser, missing);
+    Click(GetDlgItem(chooser, IDOK));
+
+    HWND question = WaitWindow(updater.Id(), L"確認");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(ClassOf(question), kMessageClass);
+    const MessageBoxView v = ReadMessageBox(question);
+    EXPECT_EQ(v.texts,
+              std::vector<std::wstring>{L"指定されたディレクトリが存在しません。作成しますか？"});
+    EXPECT_EQ(v.captions, (std::vector<std::wstring>{L"はい(&Y)", L"いいえ(&N)"}));
+    EXPECT_FALSE(IsWindowEnabled(chooser));
+    if (c.answer == 0) Screenshot(question, L"create-prompt");
+    Click(v.buttons.at(c.answer));
+    EXPECT_TRUE(WaitUntil([&] { return Gone(question); }));
+
+    if (c.created) {
+      EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }));
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(chooser) != FALSE; }));
+      EXPECT_TRUE(IsWindowVisible(chooser));
+      Click(GetDlgItem(chooser, IDCANCEL));
+      EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }));
+    }
+    // The folder is made once the chooser has returned.
+    if (c.created) {
+      EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(missing); }));
+    }
+    EXPECT_EQ(fs::is_directory(missing), c.created);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
+    EXPECT_TRUE(IsWindowVisible(dialog.window));
+    EXPECT_EQ(ReadRecord(), std::nullopt);
+    ExpectEndsAfterExit(updater, dialog);
+  }
 }
 
 }  // namespace

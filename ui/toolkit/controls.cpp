@@ -151,6 +151,10 @@ void Label::ScheduleWindowSync() {
   SetTimer(Handle(), kSyncTimer, kWindowSyncMs, nullptr);
 }
 
+void Label::Settle() {
+  if (sync_pending_) SyncWindow();
+}
+
 void Label::SyncWindow() {
   KillTimer(Handle(), kSyncTimer);
   sync_pending_ = false;

@@ -59,6 +59,8 @@ class Control {
   friend class Form;
   // A notification (BN_CLICKED ...) that the control sent to its form.
   virtual void OnCommand(WORD) {}
+  // Brings the window up to date with the control before its form is shown.
+  virtual void Settle() {}
 
   Form& parent_;
   Bounds bounds_;
@@ -86,7 +88,8 @@ class Button : public Control {
 // child window, and every device context taken after one, costs more than the folder's
 // listing. So the label keeps its text itself (answering WM_GETTEXT with it), draws a new text
 // straight onto the form, and brings its window to the new size at most every
-// kWindowSyncMs; its bounds, and with them the form's scroll bars, follow at once.
+// kWindowSyncMs and before its form is shown; its bounds, and with them the form's scroll bars,
+// follow at once.
 class Label : public Control {
  public:
   enum class Sizing { Fixed, ToContent };
@@ -108,6 +111,7 @@ class Label : public Control {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void Draw(HDC dc, const RECT& at) const;
   void FitToText();
+  void Settle() override;
   void ScheduleWindowSync();
   void SyncWindow();
 

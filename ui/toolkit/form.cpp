@@ -64,6 +64,7 @@ bool Form::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 void Form::Show() {
   if (Visible()) return;
   app_.Guard([this] { FormShow(); });
+  for (Control* c : controls_) c->Settle();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
 }

@@ -68,8 +68,8 @@ void Layout(HWND dialog, const Request& request) {
   std::vector<int> widths;
   int row_width = -kButtonGap;
   for (auto caption : request.buttons) {
-    const int w = std::max<int>(kButtonMinWidth,
-                                Measure(caption, DT_SINGLELINE, 0).cx + kButtonPadding);
+    const int w =
+        std::max<int>(kButtonMinWidth, Measure(caption, DT_SINGLELINE, 0).cx + kButtonPadding);
     widths.push_back(w);
     row_width += w + kButtonGap;
   }
