@@ -449,12 +449,31 @@ TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
   }
 }
 
+// The main window: centred by its outer size; scroll bars while its client area is smaller
+// than its controls cover, gone again when it is large enough.
 TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
   SetRecord(L"C:\\somewhere\\");
   Updater updater;
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(VisibleWindow(updater.Id(), kDialogCaption), nullptr);
+
+  RECT outer;
+  GetWindowRect(main, &outer);
+  EXPECT_EQ(outer.right - outer.left, 534);
+  EXPECT_EQ(outer.bottom - outer.top, 272);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 534) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 272) / 2);
+  EXPECT_FALSE(HasStyle(main, WS_HSCROLL));
+  EXPECT_FALSE(HasStyle(main, WS_VSCROLL));
+
+  SetWindowPos(main, nullptr, 0, 0, 240, 140, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(
+      WaitUntil([&] { return HasStyle(main, WS_HSCROLL) && HasStyle(main, WS_VSCROLL); }, kMoment));
+  SetWindowPos(main, nullptr, 0, 0, 534, 272, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(WaitUntil([&] { return !HasStyle(main, WS_HSCROLL) && !HasStyle(main, WS_VSCROLL); },
+                        kMoment));
+
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }

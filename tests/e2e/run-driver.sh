@@ -9,20 +9,13 @@ shift 3
 : "${WINEPREFIX:?run me through tools/wine-harness.sh}"
 
 work="$WINEPREFIX/drive_c/qm-e2e"
-x11_key='HKCU\Software\Wine\X11 Driver'
-cleanup() {
-  wine reg delete "$x11_key" /v Decorated /f >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
 rm -rf "$work"
 mkdir -p "$work/shots"
 cp "$updater" "$work/quillmoor-update.exe"
 cp "$driver" "$work/driver.exe"
-# Xvfb runs no window manager: let Wine draw the frames and captions itself, so that the
-# pictures show them.
-wine reg add "$x11_key" /v Decorated /d N /f >/dev/null 2>&1
 
 status=0
 (cd "$work" && wine 'C:\qm-e2e\driver.exe' "$@") || status=$?
