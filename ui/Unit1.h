@@ -1,12 +1,14 @@
-// The updater's main window. GameDir, the game folder the update writes into, lives here.
+// The updater's main window: the banner, the start-update, exit and change-destination buttons.
+// GameDir, the game folder the update writes into, lives here.
 #pragma once
 
 #include <string>
 
 #include "ui/toolkit/application.h"
 
-// The in-memory game folder: set at creation from the registry record and, when that was
-// empty, once more after the folder-location dialog has run.
+// The in-memory game folder: set at creation from the registry record, once more after the
+// folder-location dialog has run at start-up when it was empty, and again after every change
+// of destination.
 extern std::wstring GameDir;
 
 class TForm1 : public ui::Form {
@@ -16,8 +18,15 @@ class TForm1 : public ui::Form {
  private:
   void FormCreate() override;
   void FormShow() override;
+  void Button1Click();
+  void Button3Click();
   void Button4Click();
+  void PaintBanner();
 
+  ui::Picture Image1;
+  // Created in tab order.
+  ui::Button Button1;
+  ui::Button Button3;
   ui::Button Button4;
 };
 
