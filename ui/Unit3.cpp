@@ -63,6 +63,7 @@ void TForm3::Button1Click() {
 }
 
 void TForm3::Button2Click() {
+  if (pass_running_) return;  // disabled meanwhile; a click let in all the same starts nothing
   const ui::DirectoryChoice choice =
       ui::SelectDirectory(Handle(), [](const std::wstring& question) {
         // Over the directory dialog, which is the active window while it asks.
@@ -71,7 +72,9 @@ void TForm3::Button2Click() {
   if (choice.accepted && gamefolder::AcceptManualChoice(choice.folder)) Close();
 }
 
-void TForm3::Button3Click() { Close(); }
+void TForm3::Button3Click() {
+  if (FormCloseQuery()) Close();
+}
 
 void TForm3::ShowProgress(const std::wstring& text) {
   Label6.SetText(text);

@@ -660,6 +660,21 @@ TEST_F(UpdaterTest, AbortLetInAtTheRootStopsThePass) {
   }
 }
 
+// The manual selection and exit buttons are disabled during a pass; clicks sent to them all
+// the same (queued behind the start, let in at the root) open nothing and end nothing.
+TEST_F(UpdaterTest, OtherButtonsStartNothingDuringThePass) {
+  Updater updater;
+  const Dialog dialog = StartToDialog(updater);
+  ASSERT_NE(dialog.window, nullptr);
+  Click(dialog.button1);
+  Click(dialog.button2);
+  Click(dialog.button1);
+  ExpectNotFoundMessage(updater, dialog);
+  EXPECT_EQ(VisibleWindow(updater.Id(), L"フォルダの選択"), nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog.window));
+  ExpectEndsAfterExit(updater, dialog);
+}
+
 TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
   struct Case {
     const char* what;
