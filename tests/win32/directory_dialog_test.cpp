@@ -23,7 +23,7 @@ namespace dd = ui::directory_dialog;
 constexpr wchar_t kTestsRoot[] = L"C:\\qm-dirdlg-tests";
 constexpr wchar_t kPrompt[] = L"指定されたディレクトリが存在しません。作成しますか？";
 constexpr wchar_t kHelpTitle[] = L"ヘルプ";
-// The second drive of the test prefix (directory_dialog_prefix.sh), holding only "inner".
+// The second drive of the test prefix (see directory_dialog.cmake), holding only "inner".
 constexpr wchar_t kSecondDrive[] = L"Q:";
 
 std::wstring CurrentFolder() {
@@ -311,7 +311,7 @@ TEST_F(DirectoryDialogTest, ShowsADriveRootWithItsSeparator) {
 TEST_F(DirectoryDialogTest, ChoosingADriveOpensItAndItsFolders) {
   ASSERT_TRUE(GetLogicalDrives() & (1u << (kSecondDrive[0] - L'A')))
       << "the test prefix maps " << win32::WideToUtf8(kSecondDrive)
-      << " (directory_dialog_prefix.sh, a ctest fixture)";
+      << " (qm_prefix_fixture, a ctest fixture)";
   const auto choice = Show([&](Person& p) {
     ASSERT_TRUE(p.ChooseDrive(kSecondDrive));
     EXPECT_EQ(p.Text(dd::kFolderName), L"Q:\\");

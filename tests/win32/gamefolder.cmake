@@ -1,5 +1,5 @@
 # game-folder tests: the registry record and the manual selection in the shared prefix, the
-# drive pass in a prefix of its own with known drives (gamefolder_search_prefix.sh).
+# drive pass in a prefix of its own with known drives (qm_prefix_fixture).
 add_library(gamefolder_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/gamefolder_support.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/gamefolder_support.h)
 target_link_libraries(gamefolder_test_support PUBLIC qm_win32 GTest::gtest)
@@ -14,14 +14,6 @@ endforeach()
 gtest_discover_tests(gamefolder_setting_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 gtest_discover_tests(gamefolder_manual_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 
-set(qm_search_prefix_dir ${CMAKE_CURRENT_BINARY_DIR}/search-prefix)
-set(qm_search_prefix_script ${CMAKE_CURRENT_LIST_DIR}/gamefolder_search_prefix.sh)
-add_test(NAME gamefolder_search_prefix_setup
-         COMMAND bash ${qm_search_prefix_script} setup ${qm_search_prefix_dir})
-add_test(NAME gamefolder_search_prefix_cleanup
-         COMMAND bash ${qm_search_prefix_script} cleanup ${qm_search_prefix_dir})
-set_tests_properties(gamefolder_search_prefix_setup PROPERTIES FIXTURES_SETUP qm_search_prefix)
-set_tests_properties(gamefolder_search_prefix_cleanup PROPERTIES FIXTURES_CLEANUP qm_search_prefix)
-gtest_discover_tests(gamefolder_search_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-                     PROPERTIES FIXTURES_REQUIRED qm_search_prefix
-                                ENVIRONMENT WINEPREFIX=${qm_search_prefix_dir}/prefix)
+# C: typed as a network drive, so that the pass does not walk the Windows tree; two fixed disks,
+# an optical and a removable drive, each empty.
+qm_prefix_fixture(search_prefix gamefolder_search_test c=network d=hd e=cdrom f=floppy g=hd)

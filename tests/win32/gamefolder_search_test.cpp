@@ -1,5 +1,5 @@
-// The drive pass over real drives. It runs in a prefix of its own (gamefolder_search_prefix.sh)
-// whose drive C: is not a fixed disk, D: and G: are fixed disks with nothing on them, E: is an
+// The drive pass over real drives. It runs in a prefix of its own (see gamefolder.cmake) whose
+// drive C: is not a fixed disk, D: and G: are fixed disks with nothing on them, E: is an
 // optical and F: a removable drive; each case lays out its own tree on them.
 #include <windows.h>
 
@@ -76,7 +76,7 @@ class DrivePass : public testing::Test {
                    {L"F:", DRIVE_REMOVABLE}, {L"G:", DRIVE_FIXED}, {L"H:", DRIVE_NO_ROOT_DIR}};
     for (const auto& drive : kLayout) {
       ASSERT_EQ(GetDriveTypeW(drive.root), drive.type)
-          << drive.root << ": this test needs the prefix of gamefolder_search_prefix.sh";
+          << drive.root << ": this test needs the prefix of its ctest fixture";
     }
   }
   void SetUp() override {

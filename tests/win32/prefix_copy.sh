@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# prefix_copy.sh setup|cleanup DIR [DRIVE...]
+# Some tests need drives of their own, which Wine takes in only when its server starts: they run
+# in a copy of the harness prefix. `setup` copies $WINEPREFIX (made by tools/wine-harness.sh) to
+# DIR/prefix, applies each DRIVE and starts a persistent wineserver for the copy; `cleanup`
+# stops that server and removes DIR.
+# DRIVE is LETTER=TYPE[/FOLDER]: the drive type (hd, cdrom, floppy, network) and, for a letter
+# other than c, an empty folder DIR/drives/LETTER mapped as that drive, holding FOLDER if given.
+set -euo pipefail
+action=$1
+dir=$(realpath -m "$2")
+shift 2
+prefix=$dir/prefix
+
+stop_server() {
+  if [ -d "$prefix" ]; then WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; fi
+}
+
+case $action in
+  setup)
+    : "${WINEPREFIX:?run under tools/wine-harness.sh}"
+    stop_server
+    rm -rf "$dir"
+    mkdir -p "$dir/drives"
+    cp -a "$WINEPREFIX" "$prefix"
+    types=()
+    for drive in "$@"; do
+      letter=${drive%%=*} spec=${drive#*=}
+      type=${spec%%/*} folder=
+      [ "$spec" != "$type" ] && folder=${spec#*/}
+      types+=("\"$letter:\"=\"$type\"")
+      if [ "$letter" != c ]; then
+        mkdir -p "$dir/drives/$letter/$folder"
+        ln -s "$dir/drives/$letter" "$prefix/dosdevices/$letter:"
+      fi
+    done
+    export WINEPREFIX=$prefix
+    # Every program's output goes elsewhere: the services it starts would keep ctest waiting.
+    if [ ${#types[@]} -gt 0 ]; then
+      printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\Software\Wine\Drives]' "${types[@]}" \
+        >"$prefix/drive_c/drives.reg"
+      wine reg import 'C:\drives.reg' </dev/null >/dev/null 2>&1
+      wineserver -w
+      rm "$prefix/drive_c/drives.reg"
+    fi
+    wineserver -p </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    ;;
+  cleanup)
+    stop_server
+    rm -rf "$dir"
+    ;;
+  *)
+    echo "usage: $0 setup|cleanup DIR [LETTER=TYPE[/FOLDER]...]" >&2
+    exit 2
+    ;;
+esac
