@@ -1,0 +1,265 @@
+#include "tests/e2e/main_window_support.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace e2e {
+namespace {
+
+constexpr wchar_t kRecordKey[] = L"Software\\Kestrelby\\QUILLMOOR";
+constexpr wchar_t kRecordValue[] = L"GameDir";
+constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
+constexpr int kFolderNameField = 101;
+
+struct TopQuery {
+  DWORD pid;
+  const wchar_t* window_class;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND w, LPARAM p) {
+  auto& q = *reinterpret_cast<TopQuery*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == q.pid && IsWindowVisible(w) && (!q.window_class || ClassOf(w) == q.window_class)) {
+    q.found.push_back(w);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
+  reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+  return TRUE;
+}
+
+}  // namespace
+
+void DeleteRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, kRecordKey); }
+
+void WriteRecord(DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExW(key, kRecordValue, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+void SetRecord(const std::wstring& folder) {
+  WriteRecord(REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+}
+
+std::optional<std::wstring> ReadRecord() {
+  wchar_t buffer[1024];
+  DWORD size = sizeof(buffer);
+  if (RegGetValueW(HKEY_CURRENT_USER, kRecordKey, kRecordValue, RRF_RT_REG_SZ, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer);
+}
+
+Updater::Updater() {
+  // The decoder's progress dots would fill the test output.
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                           OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nul;
+  si.hStdOutput = nul;
+  si.hStdError = nul;
+  std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
+  started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr, TRUE, 0, nullptr, kWork,
+                            &si, &pi_) != FALSE;
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+}
+
+Updater::~Updater() {
+  if (!started_) return;
+  if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(pi_.hProcess, 99);
+    WaitForSingleObject(pi_.hProcess, INFINITE);
+  }
+  CloseHandle(pi_.hThread);
+  CloseHandle(pi_.hProcess);
+}
+
+std::optional<DWORD> Updater::WaitExit(std::chrono::milliseconds timeout) const {
+  if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return code;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[1024] = L"";
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
+                      &copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = L"";
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class) {
+  TopQuery query{pid, window_class, {}};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND VisibleWindow(DWORD pid, const wchar_t* caption) {
+  for (HWND w : TopWindows(pid)) {
+    if (TextOf(w) == caption) return w;
+  }
+  return nullptr;
+}
+
+HWND WaitWindow(DWORD pid, const wchar_t* caption) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = VisibleWindow(pid, caption)) != nullptr; });
+  return found;
+}
+
+HWND WaitMessageBox(DWORD pid) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    const auto boxes = TopWindows(pid, kMessageClass);
+    found = boxes.empty() ? nullptr : boxes.front();
+    return found != nullptr;
+  });
+  return found;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> found;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ChildByText(HWND parent, std::wstring_view text) {
+  for (HWND c : Children(parent)) {
+    if (TextOf(c) == text) return c;
+  }
+  return nullptr;
+}
+
+HWND ChildByClass(HWND parent, std::wstring_view window_class) {
+  for (HWND c : Children(parent)) {
+    if (ClassOf(c) == window_class) return c;
+  }
+  return nullptr;
+}
+
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+void CloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool HasStyle(HWND window, LONG_PTR style) {
+  return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
+}
+
+bool Gone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
+
+HWND FocusOf(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  GetGUIThreadInfo(thread, &info);
+  return info.hwndFocus;
+}
+
+MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView v{TextOf(box), {}, {}, {}};
+  for (HWND c : Children(box)) {
+    if (ClassOf(c) == L"Button") {
+      v.buttons.push_back(c);
+      v.captions.push_back(TextOf(c));
+    } else if (!TextOf(c).empty()) {
+      v.texts.push_back(TextOf(c));
+    }
+  }
+  return v;
+}
+
+Image Capture(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RECT r;
+  GetWindowRect(window, &r);
+  Image image{r.right - r.left, r.bottom - r.top, {}};
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0,
+                    0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, image.width, image.height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  image.pixels.assign(first, first + static_cast<std::size_t>(image.width) *
+                                         static_cast<std::size_t>(image.height));
+  for (auto& p : image.pixels) p &= 0x00FFFFFFu;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return image;
+}
+
+void Screenshot(HWND window, const std::wstring& name) {
+  const Image image = Capture(window);
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0,
+                          0, 0, 0, 0};
+  const auto image_size = static_cast<DWORD>(image.pixels.size() * sizeof(std::uint32_t));
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + image_size;
+  if (FILE* out = _wfopen((std::wstring(kShots) + L"\\" + name + L".bmp").c_str(), L"wb")) {
+    std::fwrite(&file, sizeof(file), 1, out);
+    std::fwrite(&header, sizeof(header), 1, out);
+    std::fwrite(image.pixels.data(), image_size, 1, out);
+    std::fclose(out);
+  }
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& file, std::string_view content) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder) {
+  Click(button);
+  HWND chooser = WaitWindow(pid, kDirectoryTitle);
+  if (!chooser) return false;
+  SendMessageW(GetDlgItem(chooser, kFolderNameField), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(folder.c_str()));
+  Click(GetDlgItem(chooser, IDOK));
+  return WaitUntil([&] { return Gone(chooser); });
+}
+
+}  // namespace e2e

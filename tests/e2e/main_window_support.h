@@ -1,0 +1,134 @@
+// What the end-to-end drivers need to work the real updater from outside: its process, its
+// windows found by caption and class, clicks, pictures of what the screen shows, the registry
+// record and files of the prefix. Everything runs inside the Wine prefix from C:\qm-e2e, beside
+// a copy of the updater (tests/e2e/run-driver.sh puts both there).
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+inline constexpr wchar_t kWork[] = L"C:\\qm-e2e";
+inline constexpr wchar_t kUpdater[] = L"C:\\qm-e2e\\quillmoor-update.exe";
+inline constexpr wchar_t kShots[] = L"C:\\qm-e2e\\shots";
+inline constexpr wchar_t kMessageClass[] = L"#32770";
+
+// A full search of the prefix's C: takes a while under Wine.
+inline constexpr auto kTimeout = std::chrono::seconds(120);
+// What a window may lag behind the state it shows.
+inline constexpr auto kMoment = std::chrono::milliseconds(1000);
+
+// ---- registry record -------------------------------------------------------------------
+
+void DeleteRecord();
+void WriteRecord(DWORD type, const void* data, DWORD size);
+void SetRecord(const std::wstring& folder);
+std::optional<std::wstring> ReadRecord();
+
+// ---- the updater process ---------------------------------------------------------------
+
+// The updater started from kWork, its standard streams on NUL; ended by force if it is still
+// running at destruction.
+class Updater {
+ public:
+  Updater();
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
+  ~Updater();
+
+  bool Started() const { return started_; }
+  DWORD Id() const { return pi_.dwProcessId; }
+  DWORD ThreadId() const { return pi_.dwThreadId; }
+
+  // The exit code, or nothing if the process is still running after `timeout`.
+  std::optional<DWORD> WaitExit(std::chrono::milliseconds timeout = kTimeout) const;
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+};
+
+// ---- windows ---------------------------------------------------------------------------
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kTimeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A control's text as the control itself gives it (what GetDlgItemTextW asks for).
+std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+
+// The visible top-level windows of process `pid`, optionally of one class.
+std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class = nullptr);
+HWND VisibleWindow(DWORD pid, const wchar_t* caption);
+HWND WaitWindow(DWORD pid, const wchar_t* caption);
+HWND WaitMessageBox(DWORD pid);
+
+std::vector<HWND> Children(HWND parent);
+HWND ChildByText(HWND parent, std::wstring_view text);
+HWND ChildByClass(HWND parent, std::wstring_view window_class);
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND child);
+
+// Posted, not sent: a click that opens a modal window would not return.
+void Click(HWND button);
+void CloseBox(HWND window);
+bool HasStyle(HWND window, LONG_PTR style);
+bool Gone(HWND window);
+HWND FocusOf(DWORD thread);
+
+struct MessageBoxView {
+  std::wstring title;
+  std::vector<std::wstring> texts;  // static texts (the icon has none)
+  std::vector<HWND> buttons;
+  std::vector<std::wstring> captions;  // of the buttons
+};
+MessageBoxView ReadMessageBox(HWND box);
+
+// ---- pictures --------------------------------------------------------------------------
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top row first
+
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+  bool operator==(const Image&) const = default;
+};
+
+// What the screen shows of `window` (its whole outer rectangle), once it has repainted.
+Image Capture(HWND window);
+// Saves Capture(window) as kShots\<name>.bmp; the wrapper turns the pictures into PNG files.
+void Screenshot(HWND window, const std::wstring& name);
+
+// ---- files -----------------------------------------------------------------------------
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, std::string_view content);
+
+// ---- the manual selection --------------------------------------------------------------
+
+// Opens the directory dialog through `button` (the folder-location dialog's "手動設定"),
+// enters `folder` and presses OK; returns once the directory dialog is gone.
+bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder);
+
+}  // namespace e2e

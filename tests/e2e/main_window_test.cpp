@@ -1,0 +1,510 @@
+// The main window and the whole run, worked as a person would against the real updater: the
+// banner, the layout, the update and its completion message, the game folder found through the
+// dialog at start-up or changed through "アップデート先変更", and the failures that are shown
+// while the window stays usable. The driver carries the files the updater's payloads were
+// packed from, to compare the written files with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+
+#include "tests/e2e/main_window_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";  // game folders made for a test
+
+constexpr wchar_t kMainCaption[] = L"クイルムーア-アップデーター";
+constexpr wchar_t kStart[] = L"アップデート開始";
+constexpr wchar_t kExit[] = L"終了";
+constexpr wchar_t kChangeDestination[] = L"アップデート先変更";
+constexpr wchar_t kDialogCaption[] = L"インストール先不明";
+constexpr wchar_t kSearch[] = L"自動検索";
+constexpr wchar_t kManual[] = L"手動設定";
+constexpr wchar_t kPictureClass[] = L"QmPicture";
+constexpr wchar_t kApplicationTitle[] = L"quillmoor-update";
+
+constexpr char kMarkerContent[] = "marker of the installed game";
+
+struct Target {
+  const wchar_t* original;  // resource of this driver: the file the payload was packed from
+  const wchar_t* file;
+};
+constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe"},
+                                             {L"DAT2_ORIGINAL", L"mg_data2.mbl"},
+                                             {L"GRA3_ORIGINAL", L"mg_gra3.mbl"},
+                                             {L"OGG2_ORIGINAL", L"mg_ogg2.mbl"}}};
+
+std::string Original(const wchar_t* resource) {
+  HRSRC found = FindResourceW(nullptr, resource, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!found) return {};
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+  return std::string(data, SizeofResource(nullptr, found));
+}
+
+std::string OldContent(const wchar_t* file) {
+  return "installed " + fs::path(file).string() + " before the update";
+}
+
+// The files of a folder by name, with their contents.
+std::map<std::wstring, std::string> Contents(const fs::path& folder) {
+  std::map<std::wstring, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    contents[entry.path().filename().wstring()] = ReadFile(entry.path()).value_or("");
+  }
+  return contents;
+}
+
+// An installed game: the marker and the four files as they were before the update.
+fs::path InstallGame(const wchar_t* name) {
+  const fs::path folder = fs::path(kGames) / name;
+  WriteFile(folder / L"mg_data.mbl", kMarkerContent);
+  for (const Target& t : kTargets) WriteFile(folder / t.file, OldContent(t.file));
+  return folder;
+}
+
+std::map<std::wstring, std::string> Installed() {
+  std::map<std::wstring, std::string> contents{{L"mg_data.mbl", kMarkerContent}};
+  for (const Target& t : kTargets) contents[t.file] = OldContent(t.file);
+  return contents;
+}
+
+std::map<std::wstring, std::string> Updated() {
+  std::map<std::wstring, std::string> contents{{L"mg_data.mbl", kMarkerContent}};
+  for (const Target& t : kTargets) contents[t.file] = Original(t.original);
+  return contents;
+}
+
+// The first `count` columns of every row of `image`.
+std::vector<std::uint32_t> Columns(const Image& image, int count) {
+  std::vector<std::uint32_t> kept;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < count; ++x) kept.push_back(image.At(x, y));
+  }
+  return kept;
+}
+
+std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + L"\\"; }
+
+struct MainWindow {
+  HWND window = nullptr;
+  HWND image1 = nullptr;
+  HWND button1 = nullptr;
+  HWND button3 = nullptr;
+  HWND button4 = nullptr;
+};
+
+MainWindow FindMain(HWND window) {
+  return {window, ChildByClass(window, kPictureClass), ChildByText(window, kStart),
+          ChildByText(window, kExit), ChildByText(window, kChangeDestination)};
+}
+
+bool Usable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+
+  static void Clean() {
+    DeleteRecord();
+    std::error_code ignored;
+    fs::remove_all(kGames, ignored);
+  }
+
+  static MainWindow WaitMain(const Updater& updater) {
+    HWND window = WaitWindow(updater.Id(), kMainCaption);
+    EXPECT_NE(window, nullptr) << "the main window did not open";
+    if (!window) return {};
+    const MainWindow main = FindMain(window);
+    EXPECT_TRUE(main.image1 && main.button1 && main.button3 && main.button4);
+    return main;
+  }
+
+  // Waits for the message box of the updater, checks its title, text and single "OK", and
+  // dismisses it.
+  static void ExpectMessage(const Updater& updater, const wchar_t* title, const std::wstring& text,
+                            const wchar_t* shot = nullptr) {
+    HWND box = WaitMessageBox(updater.Id());
+    ASSERT_NE(box, nullptr) << "no message box";
+    const MessageBoxView v = ReadMessageBox(box);
+    EXPECT_EQ(v.title, title);
+    EXPECT_EQ(v.texts, std::vector<std::wstring>{text});
+    EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
+    if (shot) Screenshot(box, shot);
+    Click(v.buttons.at(0));
+    EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+  }
+
+  static void ExpectError(const Updater& updater, const std::wstring& text,
+                          const wchar_t* shot = nullptr) {
+    ExpectMessage(updater, kApplicationTitle, text, shot);
+  }
+
+  // Starts the update, confirms the completion message; the program then ends with 0.
+  static void UpdateToCompletion(const Updater& updater, const MainWindow& main,
+                                 const wchar_t* shot = nullptr) {
+    Click(main.button1);
+    ExpectMessage(updater, L"情報", L"アップデート完了しました", shot);
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+};
+
+// ---- the run as a player makes it ------------------------------------------------------
+
+TEST_F(MainWindowTest, WithRecordTheUpdateWritesTheFourFilesReportsAndEnds) {
+  const fs::path game = InstallGame(L"installed");
+  SetRecord(WithSeparator(game));
+  ASSERT_EQ(Contents(game), Installed());
+  for (const Target& t : kTargets) ASSERT_FALSE(Original(t.original).empty()) << t.original;
+
+  Updater updater;
+  ASSERT_TRUE(updater.Started());
+  const MainWindow main = WaitMain(updater);
+  ASSERT_NE(main.window, nullptr);
+  EXPECT_EQ(VisibleWindow(updater.Id(), kDialogCaption), nullptr);
+  Screenshot(main.window, L"main-window");
+
+  UpdateToCompletion(updater, main, L"main-completion-message");
+  // The four files byte for byte, the marker untouched, nothing else left in the folder.
+  EXPECT_EQ(Contents(game), Updated());
+  EXPECT_EQ(ReadRecord(), WithSeparator(game));
+}
+
+// Without a record the dialog comes first; the folder it stores is the one the update writes
+// into. Closed without a result, it ends the program before the main window takes input.
+TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesInto) {
+  enum class How { Search, Manual, Exit };
+  struct Case {
+    const char* what;
+    How how;
+  };
+  const Case cases[] = {
+      {"automatic search", How::Search},
+      {"manual selection", How::Manual},
+      {"dialog left with its exit button", How::Exit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    const fs::path game = InstallGame(L"unrecorded");
+    Updater updater;
+    ASSERT_TRUE(updater.Started());
+    HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(VisibleWindow(updater.Id(), kMainCaption), nullptr);
+
+    std::optional<std::wstring> stored;
+    switch (c.how) {
+      case How::Search:
+        Screenshot(dialog, L"main-dialog-at-start");
+        Click(ChildByText(dialog, kSearch));
+        // Found on the prefix's C: drive, below its root: the root keeps its separator.
+        stored = L"C:\\\\qm-e2e\\games\\unrecorded\\";
+        break;
+      case How::Manual:
+        ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual),
+                                         game.wstring()));
+        stored = WithSeparator(game);
+        break;
+      case How::Exit:
+        Click(ChildByText(dialog, kExit));
+        EXPECT_EQ(updater.WaitExit(), 0u);
+        EXPECT_EQ(ReadRecord(), std::nullopt);
+        EXPECT_EQ(Contents(game), Installed());
+        continue;
+    }
+    const MainWindow main = WaitMain(updater);
+    ASSERT_NE(main.window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(ReadRecord(), stored);
+    EXPECT_EQ(Contents(game), Installed());
+    UpdateToCompletion(updater, main);
+    EXPECT_EQ(Contents(game), Updated());
+  }
+}
+
+// The folder chosen through "アップデート先変更" is the one an update started next writes
+// into; a dialog left without a choice keeps the folder of before.
+TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
+  struct Case {
+    const char* what;
+    bool choose;
+  };
+  const Case cases[] = {{"a new folder chosen", true}, {"dialog left with its exit button", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    const fs::path before = InstallGame(L"before");
+    const fs::path chosen = InstallGame(L"chosen");
+    SetRecord(WithSeparator(before));
+    Updater updater;
+    ASSERT_TRUE(updater.Started());
+    const MainWindow main = WaitMain(updater);
+    ASSERT_NE(main.window, nullptr);
+
+    Click(main.button4);
+    HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(main.window));
+    if (c.choose) {
+      ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual),
+                                       chosen.wstring()));
+    } else {
+      Click(ChildByText(dialog, kExit));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Gone(dialog) && Usable(main.window); }));
+
+    UpdateToCompletion(updater, main);
+    const fs::path target = c.choose ? chosen : before;
+    const fs::path other = c.choose ? before : chosen;
+    EXPECT_EQ(ReadRecord(), WithSeparator(target));
+    EXPECT_EQ(Contents(target), Updated());
+    EXPECT_EQ(Contents(other), Installed());
+  }
+}
+
+// A target the game holds open cannot be replaced: the error is shown, nothing in the folder
+// has changed, the window stays usable, and a second try once the file is free completes.
+TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
+  const fs::path game = InstallGame(L"held");
+  SetRecord(WithSeparator(game));
+  const fs::path held_file = game / L"mg_gra3.mbl";
+  HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  Updater updater;
+  ASSERT_TRUE(updater.Started());
+  const MainWindow main = WaitMain(updater);
+  ASSERT_NE(main.window, nullptr);
+  Click(main.button1);
+  ExpectError(updater, L"ファイル " + held_file.wstring() + L" を作成できません.",
+              L"main-update-error");
+  EXPECT_TRUE(Usable(main.window));
+  EXPECT_EQ(updater.WaitExit(std::chrono::milliseconds(0)), std::nullopt);
+
+  CloseHandle(held);
+  EXPECT_EQ(Contents(game), Installed());
+  UpdateToCompletion(updater, main);
+  EXPECT_EQ(Contents(game), Updated());
+}
+
+// A record of a non-string type fails both reads; each failure is shown and the run goes on.
+// The dialog in between either stores a folder (the second read then succeeds) or not (the
+// window opens without a folder, and the update refuses to start).
+TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
+  struct Case {
+    const char* what;
+    bool choose;
+  };
+  const Case cases[] = {{"a folder chosen", true}, {"dialog left with its exit button", false}};
+  const std::wstring wrong_type = L"'GameDir' のデータ型が不正です.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clean();
+    const fs::path game = InstallGame(L"retyped");
+    const DWORD number = 7;
+    WriteRecord(REG_DWORD, &number, sizeof(number));
+    Updater updater;
+    ASSERT_TRUE(updater.Started());
+    ExpectError(updater, wrong_type);
+    HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
+    ASSERT_NE(dialog, nullptr);
+    if (c.choose) {
+      ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual),
+                                       game.wstring()));
+      const MainWindow main = WaitMain(updater);
+      ASSERT_NE(main.window, nullptr);
+      UpdateToCompletion(updater, main);
+      EXPECT_EQ(Contents(game), Updated());
+      continue;
+    }
+    Click(ChildByText(dialog, kExit));
+    ExpectError(updater, wrong_type);
+    const MainWindow main = WaitMain(updater);
+    ASSERT_NE(main.window, nullptr);
+    Click(main.button1);
+    ExpectError(updater, L"アップデート先フォルダが設定されていません.");
+    EXPECT_TRUE(Usable(main.window));
+    // Nothing written beside the updater either.
+    for (const Target& t : kTargets) EXPECT_FALSE(fs::exists(fs::path(kWork) / t.file));
+    EXPECT_EQ(Contents(game), Installed());
+    Click(main.button3);
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+}
+
+// ---- layout and banner -----------------------------------------------------------------
+
+TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
+  SetRecord(WithSeparator(InstallGame(L"layout")));
+  Updater updater;
+  ASSERT_TRUE(updater.Started());
+  const MainWindow main = WaitMain(updater);
+  ASSERT_NE(main.window, nullptr);
+
+  RECT outer;
+  GetWindowRect(main.window, &outer);
+  EXPECT_EQ(outer.right - outer.left, 534);
+  EXPECT_EQ(outer.bottom - outer.top, 272);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 534) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 272) / 2);
+  EXPECT_TRUE(HasStyle(main.window, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                        WS_MAXIMIZEBOX));
+
+  struct Expected {
+    HWND control;
+    const wchar_t* window_class;
+    const wchar_t* caption;
+    RECT at;  // left, top, right, bottom in the client area
+  };
+  const Expected table[] = {
+      {main.image1, kPictureClass, L"", {8, 8, 8 + 512, 8 + 185}},
+      {main.button1, L"Button", kStart, {8, 200, 8 + 113, 200 + 33}},
+      {main.button3, L"Button", kExit, {432, 200, 432 + 83, 200 + 33}},
+      {main.button4, L"Button", kChangeDestination, {296, 200, 296 + 113, 200 + 33}},
+  };
+  EXPECT_EQ(Children(main.window).size(), std::size(table));
+  for (const Expected& e : table) {
+    SCOPED_TRACE(testing::Message() << "control at " << e.at.left << "," << e.at.top);
+    ASSERT_NE(e.control, nullptr);
+    EXPECT_EQ(ClassOf(e.control), e.window_class);
+    EXPECT_EQ(TextOf(e.control), e.caption);
+    const RECT r = ChildRect(e.control);
+    EXPECT_EQ(r.left, e.at.left);
+    EXPECT_EQ(r.top, e.at.top);
+    EXPECT_EQ(r.right, e.at.right);
+    EXPECT_EQ(r.bottom, e.at.bottom);
+  }
+
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(updater.ThreadId()) == main.button1; }, kMoment));
+  EXPECT_EQ(GetNextDlgTabItem(main.window, main.button1, FALSE), main.button3);
+  EXPECT_EQ(GetNextDlgTabItem(main.window, main.button3, FALSE), main.button4);
+  EXPECT_EQ(GetNextDlgTabItem(main.window, main.button4, FALSE), main.button1);
+
+  // The window's own colour shows in the margin left of the picture.
+  const Image shot = Capture(main.window);
+  POINT margin{4, 100};
+  ClientToScreen(main.window, &margin);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t face_rgb =
+      (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  EXPECT_EQ(shot.At(margin.x - outer.left, margin.y - outer.top), face_rgb);
+  Click(main.button3);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// The controls cover 520 x 233 of the client area: any smaller client brings a scroll bar for
+// that direction (and the bar's room may bring the other). The controls never move or stretch,
+// and the banner stays as drawn.
+TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
+  SetRecord(WithSeparator(InstallGame(L"resized")));
+  Updater updater;
+  ASSERT_TRUE(updater.Started());
+  const MainWindow main = WaitMain(updater);
+  ASSERT_NE(main.window, nullptr);
+
+  RECT outer;
+  RECT client;
+  GetWindowRect(main.window, &outer);
+  GetClientRect(main.window, &client);
+  const SIZE frame{(outer.right - outer.left) - client.right,
+                   (outer.bottom - outer.top) - client.bottom};
+  const Image banner = Capture(main.image1);
+  std::vector<RECT> places;
+  for (HWND c : Children(main.window)) places.push_back(ChildRect(c));
+
+  struct Case {
+    SIZE client;  // without bars
+    bool horizontal;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {{520, 233}, false, false}, {{519, 300}, true, false}, {{600, 232}, false, true},
+      {{800, 600}, false, false}, {{519, 233}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "client " << c.client.cx << "x" << c.client.cy);
+    SetWindowPos(main.window, nullptr, 0, 0, c.client.cx + frame.cx, c.client.cy + frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return HasStyle(main.window, WS_HSCROLL) == c.horizontal &&
+                 HasStyle(main.window, WS_VSCROLL) == c.vertical;
+        },
+        kMoment));
+    std::vector<RECT> now;
+    for (HWND w : Children(main.window)) now.push_back(ChildRect(w));
+    EXPECT_TRUE(std::equal(places.begin(), places.end(), now.begin(), now.end(),
+                           [](const RECT& a, const RECT& b) { return EqualRect(&a, &b); }));
+    // What of the picture the client area shows, against the same part of the banner before.
+    GetClientRect(main.window, &client);
+    const int shown = std::min<int>(banner.width, client.right - ChildRect(main.image1).left);
+    EXPECT_EQ(Columns(Capture(main.image1), shown), Columns(banner, shown));
+  }
+  Screenshot(main.window, L"main-scroll-bars");
+
+  // Scrolled to the far end, the controls' right and bottom edges meet the client area's.
+  SendMessageW(main.window, WM_HSCROLL, SB_BOTTOM, 0);
+  SendMessageW(main.window, WM_VSCROLL, SB_BOTTOM, 0);
+  GetClientRect(main.window, &client);
+  EXPECT_EQ(ChildRect(main.image1).right, client.right);
+  EXPECT_EQ(ChildRect(main.button1).bottom, client.bottom);
+  CloseBox(main.window);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// The banner as shown: blue fading row by row to nearly black, ((185 - r) * 255) / 185 in row
+// r, with red and green 0, everywhere but where the four white lines are written.
+TEST_F(MainWindowTest, BannerIsTheGradientWithTheFourLinesInWhite) {
+  SetRecord(WithSeparator(InstallGame(L"banner")));
+  Updater updater;
+  ASSERT_TRUE(updater.Started());
+  const MainWindow main = WaitMain(updater);
+  ASSERT_NE(main.window, nullptr);
+  const Image banner = Capture(main.image1);
+  ASSERT_EQ(banner.width, 512);
+  ASSERT_EQ(banner.height, 185);
+
+  const auto gradient = [&](int row) {
+    return static_cast<std::uint32_t>(((banner.height - row) * 255) / banner.height);
+  };
+  EXPECT_EQ(gradient(0), 255u);
+  EXPECT_EQ(gradient(92), 128u);
+  EXPECT_EQ(gradient(184), 1u);
+
+  constexpr int kLineTops[] = {10, 30, 80, 130};
+  constexpr int kCellHeight = 16;
+  const auto in_line = [&](int row) {
+    return std::any_of(std::begin(kLineTops), std::end(kLineTops),
+                       [&](int top) { return row >= top && row < top + kCellHeight; });
+  };
+  int stray = 0;
+  for (int y = 0; y < banner.height; ++y) {
+    for (int x = 0; x < banner.width; ++x) {
+      const bool text_may_be_here = x >= 10 && in_line(y);
+      if (!text_may_be_here && banner.At(x, y) != gradient(y)) ++stray;
+    }
+  }
+  EXPECT_EQ(stray, 0) << "pixels off the gradient outside the lines' cells";
+  // The column at the right edge is clear of text in every row.
+  for (int y : {0, 92, 184}) EXPECT_EQ(banner.At(500, y), gradient(y)) << "row " << y;
+
+  for (int top : kLineTops) {
+    int white = 0;
+    for (int y = top; y < top + kCellHeight; ++y) {
+      for (int x = 10; x < banner.width; ++x) white += banner.At(x, y) == 0xFFFFFFu;
+    }
+    EXPECT_GT(white, 50) << "line at " << top;
+  }
+  Click(main.button3);
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+}  // namespace
