@@ -21,7 +21,7 @@ constexpr wchar_t kTree[] = L"C:\\qm-bench\\tree";
 constexpr int kTop = 20;     // folders in the tree's root
 constexpr int kMiddle = 20;  // in each of those
 constexpr int kLeaves = 49;  // in each of those: 20 * (1 + 20 * (1 + 49)) = 20,020 folders
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // The walk with nothing to show and no messages to handle.
 class BareView final : public gamefolder::SearchView {
@@ -53,17 +53,13 @@ int MakeTree() {
   return folders;
 }
 
-// The fastest of kRounds walks of the tree, in seconds.
+// One walk of the tree, in seconds.
 double TimeWalk(gamefolder::SearchView& view) {
-  double best = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    gamefolder::StopSearch = false;
-    const auto start = std::chrono::steady_clock::now();
-    gamefolder::SearchFolder(view, kTree);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
+  gamefolder::StopSearch = false;
+  const auto start = std::chrono::steady_clock::now();
+  gamefolder::SearchFolder(view, kTree);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
 }  // namespace
@@ -75,9 +71,15 @@ int wmain() {
   dialog.Show();
   app.ProcessMessages();
 
+  // The two kinds of walk take turns, so that a change in the machine's load meets both; the
+  // fastest walk of each kind counts.
   BareView bare;
-  const double bare_s = TimeWalk(bare);
-  const double dialog_s = TimeWalk(dialog);
+  double bare_s = 1e9;
+  double dialog_s = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    bare_s = std::min(bare_s, TimeWalk(bare));
+    dialog_s = std::min(dialog_s, TimeWalk(dialog));
+  }
   std::printf("folders walked:     %d\n", folders + 1);
   std::printf("bare walk:          %.3f s (%.1f us a folder)\n", bare_s, bare_s * 1e6 / folders);
   std::printf("walk in the dialog: %.3f s (%.1f us a folder)\n", dialog_s,
