@@ -10,15 +10,24 @@ foreach(pair IN LISTS QM_PAYLOADS)
 endforeach()
 file(CONFIGURE OUTPUT ${main_window_originals_rc} CONTENT "${main_window_original_lines}")
 
+add_library(qm_e2e_main_window_support STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window_support.cpp
+                                             ${CMAKE_CURRENT_LIST_DIR}/main_window_support.h)
+target_include_directories(qm_e2e_main_window_support PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qm_e2e_main_window_support PUBLIC gdi32 user32)
+qm_warnings(qm_e2e_main_window_support)
+
 add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
-                                  ${CMAKE_CURRENT_LIST_DIR}/main_window_support.cpp
-                                  ${CMAKE_CURRENT_LIST_DIR}/main_window_support.h
                                   ${main_window_originals_rc})
-target_include_directories(qm_e2e_main_window PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_e2e_main_window PRIVATE GTest::gtest_main)
+target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_main_window_support GTest::gtest_main)
 qm_warnings(qm_e2e_main_window)
 
 add_test(NAME e2e.main_window
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
                  $<TARGET_FILE:qm_e2e_main_window> ${CMAKE_BINARY_DIR}/../screenshots)
 set_tests_properties(e2e.main_window PROPERTIES RUN_SERIAL ON TIMEOUT 1800)
+
+# The driver of `make run`'s demo when there is no display (tools/run.sh).
+add_executable(qm_demo ${CMAKE_CURRENT_LIST_DIR}/main_window_demo.cpp)
+target_link_libraries(qm_demo PRIVATE qm_e2e_main_window_support)
+target_link_options(qm_demo PRIVATE -municode)
+qm_warnings(qm_demo)

@@ -223,8 +223,7 @@ Image Capture(HWND window) {
   return image;
 }
 
-void Screenshot(HWND window, const std::wstring& name) {
-  const Image image = Capture(window);
+void SaveBitmap(const Image& image, const std::wstring& file_name) {
   BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0,
                           0, 0, 0, 0};
   const auto image_size = static_cast<DWORD>(image.pixels.size() * sizeof(std::uint32_t));
@@ -232,12 +231,16 @@ void Screenshot(HWND window, const std::wstring& name) {
   file.bfType = 0x4D42;  // "BM"
   file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
   file.bfSize = file.bfOffBits + image_size;
-  if (FILE* out = _wfopen((std::wstring(kShots) + L"\\" + name + L".bmp").c_str(), L"wb")) {
+  if (FILE* out = _wfopen(file_name.c_str(), L"wb")) {
     std::fwrite(&file, sizeof(file), 1, out);
     std::fwrite(&header, sizeof(header), 1, out);
     std::fwrite(image.pixels.data(), image_size, 1, out);
     std::fclose(out);
   }
+}
+
+void Screenshot(HWND window, const std::wstring& name) {
+  SaveBitmap(Capture(window), std::wstring(kShots) + L"\\" + name + L".bmp");
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {

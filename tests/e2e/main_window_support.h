@@ -22,6 +22,13 @@ inline constexpr wchar_t kUpdater[] = L"C:\\qm-e2e\\quillmoor-update.exe";
 inline constexpr wchar_t kShots[] = L"C:\\qm-e2e\\shots";
 inline constexpr wchar_t kMessageClass[] = L"#32770";
 
+// The updater's windows as a person sees them.
+inline constexpr wchar_t kMainCaption[] = L"クイルムーア-アップデーター";
+inline constexpr wchar_t kStart[] = L"アップデート開始";
+inline constexpr wchar_t kInformationTitle[] = L"情報";
+inline constexpr wchar_t kUpdateComplete[] = L"アップデート完了しました";
+inline constexpr wchar_t kApplicationTitle[] = L"quillmoor-update";  // of its error boxes
+
 // A full search of the prefix's C: takes a while under Wine.
 inline constexpr auto kTimeout = std::chrono::seconds(120);
 // What a window may lag behind the state it shows.
@@ -117,6 +124,8 @@ struct Image {
 
 // What the screen shows of `window` (its whole outer rectangle), once it has repainted.
 Image Capture(HWND window);
+// Writes `image` as a BMP file.
+void SaveBitmap(const Image& image, const std::wstring& file);
 // Saves Capture(window) as kShots\<name>.bmp; the wrapper turns the pictures into PNG files.
 void Screenshot(HWND window, const std::wstring& name);
 

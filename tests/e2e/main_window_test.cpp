@@ -19,15 +19,12 @@ using namespace e2e;
 
 constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";  // game folders made for a test
 
-constexpr wchar_t kMainCaption[] = L"クイルムーア-アップデーター";
-constexpr wchar_t kStart[] = L"アップデート開始";
 constexpr wchar_t kExit[] = L"終了";
 constexpr wchar_t kChangeDestination[] = L"アップデート先変更";
 constexpr wchar_t kDialogCaption[] = L"インストール先不明";
 constexpr wchar_t kSearch[] = L"自動検索";
 constexpr wchar_t kManual[] = L"手動設定";
 constexpr wchar_t kPictureClass[] = L"QmPicture";
-constexpr wchar_t kApplicationTitle[] = L"quillmoor-update";
 
 constexpr char kMarkerContent[] = "marker of the installed game";
 
@@ -150,7 +147,7 @@ class MainWindowTest : public ::testing::Test {
   static void UpdateToCompletion(const Updater& updater, const MainWindow& main,
                                  const wchar_t* shot = nullptr) {
     Click(main.button1);
-    ExpectMessage(updater, L"情報", L"アップデート完了しました", shot);
+    ExpectMessage(updater, kInformationTitle, kUpdateComplete, shot);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
 };
