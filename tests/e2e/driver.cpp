@@ -394,7 +394,10 @@ class UpdaterTest : public ::testing::Test {
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"中止(&A)"});
     // The message comes before the dialog returns to idle.
     EXPECT_TRUE(IsSearching(dialog));
-    if (shot) Screenshot(box, shot);
+    if (shot) {
+      Screenshot(box, shot);
+      Screenshot(dialog.window, L"dialog-searching");
+    }
     Click(v.buttons.at(0));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
     EXPECT_TRUE(WaitUntil([&] { return IsIdle(dialog); }));
@@ -589,8 +592,6 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
   Click(dialog.button1);
-  EXPECT_TRUE(WaitUntil([&] { return IsSearching(dialog); }));
-  Screenshot(dialog.window, L"dialog-searching");
 
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr) << "the search did not end with the main window";
