@@ -6,9 +6,15 @@
 namespace yp {
 namespace {
 
-constexpr std::size_t kBlockStart = kRingSize;  // the output block sits right after the history
-constexpr std::size_t kWideCopy = 16;           // far copies move this many bytes per step
-constexpr std::size_t kWord = 8;                // near copies move this many bytes per step
+constexpr std::size_t kWideCopy = 16;  // literals and far copies move this many bytes at once
+constexpr std::size_t kWord = 8;       // near copies move this many bytes per step
+constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
+constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
+constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
+constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
+static_assert(kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup) &&
+              kInputMargin >= kMaxGroupInput);
+static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + kWideCopy);
 
 std::uint32_t ReadU24(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
@@ -29,15 +35,17 @@ constexpr auto kPeriods = [] {
   return step;
 }();
 
-// Fills [dst, dst + length) from `distance` bytes behind it. Overlapping copies repeat what
-// they have just written, as the format requires. Works in whole words and may write up to
-// kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those bytes are
-// overwritten later.
+// Fills [dst, dst + length) from `distance` bytes behind it (0: the whole ring). Overlapping
+// copies repeat what they have just written, as the format requires. Works in whole words and may
+// write up to kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those
+// bytes are overwritten later.
 inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length) {
+  if (distance == 0) distance = kRingSize;
   const std::uint8_t* src = dst - distance;
   if (distance >= kWideCopy) {
     std::memcpy(dst, src, kWideCopy);
-    for (std::size_t i = kWideCopy; i < length; i += kWideCopy) std::memcpy(dst + i, src + i, kWideCopy);
+    for (std::size_t i = kWideCopy; i < length; i += kWideCopy)
+      std::memcpy(dst + i, src + i, kWideCopy);
   } else if (distance >= kWord) {
     // Each word's source lies wholly before it.
     std::memcpy(dst, src, kWord);
@@ -50,6 +58,55 @@ inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t lengt
     const std::size_t step = kPeriods[distance];
     for (std::size_t i = 0; i < length; i += step) std::memcpy(dst + i, pattern, kWord);
   }
+}
+
+// Decodes the group at `in` to `dst` and advances both past it. Reads at most kMaxGroupInput
+// bytes plus kWideCopy - 1 of overread, and writes at most kOutputSlack.
+//
+// Literals and copies come in no predictable order, so the common items take one path without
+// a branch on the kind: each moves kWideCopy bytes, from the input for a literal (only its first
+// byte counts; the items after it overwrite the rest) or from the history for a copy, and then
+// advances by what the item really produced. Only copies that are longer than that, or that
+// overlap their own output, take a branch of their own; the packer makes few of them.
+// Inlined by force: left out of line, the two cursors would go through memory at every group.
+[[gnu::always_inline]] inline void DecodeGroup(const std::uint8_t*& in, std::uint8_t*& dst) {
+  const unsigned flags = *in++;
+  if (flags == 0) {
+    std::memcpy(dst, in, kItemsPerGroup);
+    in += kItemsPerGroup;
+    dst += kItemsPerGroup;
+    return;
+  }
+#pragma GCC unroll 8
+  for (unsigned item = 0; item < kItemsPerGroup; ++item) {
+    // The kind as a number and as a mask (all ones for a copy): selecting by arithmetic keeps
+    // compilers from turning the selection back into a branch.
+    const std::size_t isCopy = (flags >> (kItemsPerGroup - 1 - item)) & 1;
+    const std::uintptr_t copyMask = 0 - std::uintptr_t{isCopy};
+    const std::size_t code = std::size_t{in[0]} | std::size_t{in[1]} << 8;
+    const std::size_t distance = code >> 4;
+    const std::size_t length = 1 + ((kLengthTable[code & 0x0F] - 1) & copyMask);
+    // Copies that one move cannot do (longer, or overlapping their own output, or reaching back
+    // the whole ring) have a path of their own.
+    if (length > kWideCopy || (distance | ~copyMask) < kWideCopy) {
+      CopyMatch(dst, distance, length);
+    } else {
+      const auto literal = reinterpret_cast<std::uintptr_t>(in);
+      const auto history = reinterpret_cast<std::uintptr_t>(dst - distance);
+      std::memcpy(dst,
+                  reinterpret_cast<const std::uint8_t*>(literal ^ ((literal ^ history) & copyMask)),
+                  kWideCopy);
+    }
+    dst += length;
+    in += 1 + isCopy;
+  }
+}
+
+// Whether the kLiteralBurst groups at `in` hold nothing but literals.
+inline bool AllLiterals(const std::uint8_t* in) {
+  unsigned flags = 0;
+  for (std::size_t g = 0; g < kLiteralBurst; ++g) flags |= in[g * (1 + kItemsPerGroup)];
+  return flags == 0;
 }
 
 // How far into the group at `pos` the decoder must read before it has produced `needed` more
@@ -92,82 +149,115 @@ void Prime(DecoderState& state, ByteSource& source) {
   state.decodedSize = ReadU24(state.window.data() + 2);
 }
 
+// The loop runs groups with no bookkeeping while every byte a group can touch is known to be
+// there: its input delivered, room behind the output, and the file not yet complete. Only when
+// one of these limits comes near does it stop to refill, append, check for a truncated stream
+// or finish. Progress dots are written at those stops, as many as the groups decoded so far
+// call for, so the trace holds the same dots, written a little later.
 DecodeResult DecodePayload(DecoderState& state) {
   if (state.windowFilled < kHeaderSize) return DecodeResult::Truncated;
 
+  std::uint8_t* const window = state.window.data();
   std::uint8_t* const out = state.out.data();
+  std::uint8_t* const block = out + kRingSize;  // where the history ends and new output starts
+  std::uint8_t* const outEnd = block + kOutputBlocks * kHalfWindow;
   std::fill_n(out, kRingSize, std::uint8_t{0});
-  const std::uint8_t* const in = state.window.data();
   const std::uint32_t size = state.decodedSize;
 
-  std::size_t readPos = kHeaderSize;
-  std::uint64_t windowBase = 0;             // stream offset of window[0]
-  std::uint64_t delivered = state.windowFilled;  // stream bytes the source has delivered so far
-  std::size_t fill = 0;
+  const std::uint8_t* in = window + kHeaderSize;
+  std::uint8_t* inEnd = window + state.windowFilled;  // end of the delivered input
+  bool sourceEnded = state.windowFilled < kInputWindow;
+  std::uint8_t* dst = block;
+  std::uint8_t* unappended = block;  // first decoded byte not yet given to the sink
   std::uint32_t produced = 0;
   std::uint32_t appended = 0;
   std::uint32_t groups = 0;
+  std::uint32_t dots = 0;
 
-  do {
-    const std::size_t groupStart = readPos;
-    const std::uint32_t producedBefore = produced;
-    std::uint8_t* dst = out + kBlockStart + fill;
-    std::uint8_t flags = in[readPos++];
-    if (flags == 0) {
-      std::memcpy(dst, in + readPos, kItemsPerGroup);
-      readPos += kItemsPerGroup;
-      dst += kItemsPerGroup;
-    } else {
-      for (std::size_t item = 0; item < kItemsPerGroup; ++item, flags <<= 1) {
-        if (flags & 0x80) {
-          const std::uint8_t b1 = in[readPos];
-          const std::uint8_t b2 = in[readPos + 1];
-          readPos += 2;
-          const std::size_t length = kLengthTable[b1 & 0x0F];
-          const std::size_t distance = (b1 >> 4) | (std::size_t{b2} << 4);
-          CopyMatch(dst, distance == 0 ? kRingSize : distance, length);
-          dst += length;
-        } else {
-          *dst++ = in[readPos++];
+  const auto writeDots = [&] {
+    // One dot after the first group and one more for every further kProgressGroups.
+    const std::uint32_t due = (groups + kProgressGroups - 1) / kProgressGroups;
+    for (; dots < due; ++dots) {
+      if (state.trace != nullptr) std::fputc('.', state.trace);
+    }
+  };
+
+  for (;;) {
+    const std::uint8_t* const dstStart = dst;
+    std::uint8_t* const dstLimit = dst + std::min<std::size_t>(outEnd - dst, size - produced);
+    const std::uint8_t* const inLimit = inEnd - std::min<std::size_t>(inEnd - window, kInputMargin);
+    while (in < inLimit && dst < dstLimit) {
+      // Incompressible stretches are nearly all literal groups: take them several at a time.
+      while (in < inLimit &&
+             static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
+             AllLiterals(in)) {
+        for (std::size_t g = 0; g < kLiteralBurst; ++g) {
+          std::memcpy(dst + g * kItemsPerGroup, in + g * (1 + kItemsPerGroup) + 1, kItemsPerGroup);
         }
+        in += kLiteralBurst * (1 + kItemsPerGroup);
+        dst += kLiteralBurst * kItemsPerGroup;
+        groups += kLiteralBurst;
+      }
+      if (!(in < inLimit && dst < dstLimit)) break;
+      DecodeGroup(in, dst);
+      ++groups;
+    }
+    produced += static_cast<std::uint32_t>(dst - dstStart);
+
+    // Another group is due (the first one always is, even for an empty file).
+    if (produced < size || groups == 0) {
+      if (in >= inLimit && !sourceEnded) {
+        // The few bytes left go to the front when the window has no room for another read.
+        if (static_cast<std::size_t>(window + kInputWindow + kInputMargin - inEnd) < kHalfWindow) {
+          const std::size_t left = static_cast<std::size_t>(inEnd - in);
+          std::memmove(window, in, left);
+          in = window;
+          inEnd = window + left;
+        }
+        const std::size_t got = state.source->Read(inEnd, kHalfWindow);
+        inEnd += got;
+        sourceEnded = got < kHalfWindow;
+      } else if (dst < outEnd) {
+        // Near the end of the stream. Decode the group alone and make sure every byte of it
+        // that the file depends on was there; padding after the file's end may be missing.
+        const std::uint8_t* const groupStart = in;
+        const std::uint32_t producedBefore = produced;
+        std::uint8_t* const groupDst = dst;
+        DecodeGroup(in, dst);
+        produced += static_cast<std::uint32_t>(dst - groupDst);
+        if (in > inEnd) {
+          const std::size_t needed = produced >= size
+                                         ? BytesNeededOfGroup(groupStart, size - producedBefore)
+                                         : static_cast<std::size_t>(in - groupStart);
+          if (groupStart + needed > inEnd) {
+            writeDots();
+            return DecodeResult::Truncated;
+          }
+        }
+        ++groups;
       }
     }
-    const std::size_t groupBytes = static_cast<std::size_t>(dst - (out + kBlockStart + fill));
-    fill += groupBytes;
-    produced += static_cast<std::uint32_t>(groupBytes);
 
-    if (windowBase + readPos > delivered) {
-      // Part of this group lay beyond the end of the stream. That is harmless only for the
-      // padding items of the final group.
-      const bool last = produced >= size;
-      const std::size_t needed =
-          last ? BytesNeededOfGroup(in + groupStart, size - producedBefore) : readPos - groupStart;
-      if (windowBase + groupStart + needed > delivered) return DecodeResult::Truncated;
-    }
-
-    if (readPos >= kHalfWindow) {
-      readPos -= kHalfWindow;
-      windowBase += kHalfWindow;
-      std::memcpy(state.window.data(), in + kHalfWindow, kHalfWindow);
-      delivered += state.source->Read(state.window.data() + kHalfWindow, kHalfWindow);
-    }
-
-    if (fill >= kHalfWindow) {
+    // Hand whole blocks to the sink, as much of each as belongs to the file.
+    while (static_cast<std::size_t>(dst - unappended) >= kHalfWindow && appended < size) {
       const std::uint32_t n = std::min<std::uint32_t>(kHalfWindow, size - appended);
-      if (n > 0) state.sink->Append(out + kBlockStart, n);
+      state.sink->Append(unappended, n);
       appended += n;
-      // The block just written becomes the history; the overflow becomes the new block.
-      std::memmove(out, out + kHalfWindow, kRingSize + (fill - kHalfWindow));
-      fill -= kHalfWindow;
+      unappended += kHalfWindow;
     }
+    writeDots();
+    if (produced >= size) break;
 
-    if ((groups & (kProgressGroups - 1)) == 0 && state.trace != nullptr) {
-      std::fputc('.', state.trace);
+    if (dst >= outEnd) {
+      // Keep the history and the bytes not yet appended; start again at the front.
+      const std::size_t keep = static_cast<std::size_t>(dst - unappended);
+      std::memmove(out, unappended - kRingSize, kRingSize + keep);
+      unappended = block;
+      dst = block + keep;
     }
-    ++groups;
-  } while (produced < size);
+  }
 
-  if (appended < size) state.sink->Append(out + kBlockStart, size - appended);
+  if (appended < size) state.sink->Append(unappended, size - appended);
   return DecodeResult::Complete;
 }
 

@@ -69,19 +69,27 @@ enum class DecodeResult {
   Truncated,
 };
 
-// The decoder's buffers and counters. Large (about 100 KiB): keep one for the program's life
+// The decoder's buffers and counters. Large (about 115 KiB): keep one for the program's life
 // rather than on the stack. One decode at a time per state.
 struct DecoderState {
-  std::array<std::uint8_t, kInputWindow> window{};  // two halves of the resource stream
-  std::uint32_t decodedSize = 0;                    // from header bytes 2..4
-  std::size_t windowFilled = 0;  // bytes the source delivered into the window by Prime
+  // Bytes kept readable beyond the delivered input, and writable beyond the output limit, so
+  // that the decoder checks its limits only now and then; and how many blocks it decodes
+  // before it moves the history back to the front.
+  static constexpr std::size_t kInputMargin = 64;
+  static constexpr std::size_t kOutputSlack = 1088;
+  static constexpr std::size_t kOutputBlocks = 4;
+
+  // The resource stream: two halves at first, then read on in halves behind what is left.
+  std::array<std::uint8_t, kInputWindow + 2 * kInputMargin> window{};
+  std::uint32_t decodedSize = 0;  // from header bytes 2..4
+  std::size_t windowFilled = 0;   // bytes the source delivered into the window by Prime
   ByteSource* source = nullptr;
   ByteSink* sink = nullptr;
   std::FILE* trace = nullptr;  // one "." per 256 groups goes here; nullptr for silence
 
-  // History ring (the last kRingSize bytes produced) followed by the output block, its overflow
-  // area and slack for copies that write ahead in whole words.
-  std::array<std::uint8_t, kRingSize + 2 * kHalfWindow + 64> out{};
+  // History (the last kRingSize bytes produced) followed by room for kOutputBlocks blocks of
+  // new output and slack for the group that crosses the end.
+  std::array<std::uint8_t, kRingSize + kOutputBlocks * kHalfWindow + kOutputSlack> out{};
 };
 
 // Reads the first kInputWindow bytes of `source` into the window (fewer if it is shorter) and
