@@ -72,12 +72,18 @@ std::optional<std::wstring> ReadRecord() {
 
 class Updater {
  public:
-  Updater() {
+  // `standard_error`, when given, is handed down as the updater's only standard handle.
+  explicit Updater(HANDLE standard_error = nullptr) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
+    if (standard_error) {
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdError = standard_error;
+    }
     std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
-    started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              L"C:\\qm-e2e", &si, &pi_) != FALSE;
+    started_ =
+        CreateProcessW(kUpdater, command.data(), nullptr, nullptr, standard_error ? TRUE : FALSE, 0,
+                       nullptr, L"C:\\qm-e2e", &si, &pi_) != FALSE;
   }
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
@@ -479,6 +485,39 @@ TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
 
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// The decoder's progress dots reach the standard error the updater was started with, though
+// it has no console of its own.
+TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
+  const std::wstring game = std::wstring(kPlanted) + L"\\dots game";
+  const std::wstring log = std::wstring(kPlanted) + L"\\stderr.txt";
+  fs::create_directories(game);
+  SetRecord(game + L"\\");
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inheritable, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    Updater updater(file);
+    HWND main = WaitWindow(updater.Id(), kMainCaption);
+    ASSERT_NE(main, nullptr);
+    Click(ChildByText(main, L"アップデート開始"));
+    HWND box = WaitMessageBox(updater.Id());
+    ASSERT_NE(box, nullptr);
+    const MessageBoxView v = ReadMessageBox(box);
+    EXPECT_EQ(v.texts, std::vector<std::wstring>{L"アップデート完了しました"});
+    Click(v.buttons.at(0));
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+  CloseHandle(file);
+  std::string written;
+  if (std::FILE* in = _wfopen(log.c_str(), L"rb")) {
+    for (int c; (c = std::fgetc(in)) != EOF;) written += static_cast<char>(c);
+    std::fclose(in);
+  }
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(written.find_first_not_of('.'), std::string::npos) << written;
 }
 
 // A record of a non-string type makes both reads fail: each failure is shown by the default
