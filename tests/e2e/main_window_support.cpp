@@ -205,8 +205,8 @@ Image Capture(HWND window) {
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0,
-                    0};
+  info.bmiHeader = {
+      sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
@@ -224,8 +224,8 @@ Image Capture(HWND window) {
 }
 
 void SaveBitmap(const Image& image, const std::wstring& file_name) {
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0,
-                          0, 0, 0, 0};
+  BITMAPINFOHEADER header{
+      sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   const auto image_size = static_cast<DWORD>(image.pixels.size() * sizeof(std::uint32_t));
   BITMAPFILEHEADER file{};
   file.bfType = 0x4D42;  // "BM"

@@ -205,8 +205,8 @@ TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesIn
         stored = L"C:\\\\qm-e2e\\games\\unrecorded\\";
         break;
       case How::Manual:
-        ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual),
-                                         game.wstring()));
+        ASSERT_TRUE(
+            ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual), game.wstring()));
         stored = WithSeparator(game);
         break;
       case How::Exit:
@@ -250,8 +250,8 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(IsWindowEnabled(main.window));
     if (c.choose) {
-      ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual),
-                                       chosen.wstring()));
+      ASSERT_TRUE(
+          ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual), chosen.wstring()));
     } else {
       Click(ChildByText(dialog, kExit));
     }
@@ -314,8 +314,7 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
     ASSERT_NE(dialog, nullptr);
     if (c.choose) {
-      ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual),
-                                       game.wstring()));
+      ASSERT_TRUE(ChooseFolderManually(updater.Id(), ChildByText(dialog, kManual), game.wstring()));
       const MainWindow main = WaitMain(updater);
       ASSERT_NE(main.window, nullptr);
       UpdateToCompletion(updater, main);
@@ -352,8 +351,8 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
   EXPECT_EQ(outer.bottom - outer.top, 272);
   EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 534) / 2);
   EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 272) / 2);
-  EXPECT_TRUE(HasStyle(main.window, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
-                                        WS_MAXIMIZEBOX));
+  EXPECT_TRUE(HasStyle(main.window,
+                       WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
 
   struct Expected {
     HWND control;
@@ -390,8 +389,7 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
   POINT margin{4, 100};
   ClientToScreen(main.window, &margin);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const std::uint32_t face_rgb =
-      (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  const std::uint32_t face_rgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
   EXPECT_EQ(shot.At(margin.x - outer.left, margin.y - outer.top), face_rgb);
   Click(main.button3);
   EXPECT_EQ(updater.WaitExit(), 0u);
