@@ -187,19 +187,22 @@ DecodeResult DecodePayload(DecoderState& state) {
     std::uint8_t* const dstLimit = dst + std::min<std::size_t>(outEnd - dst, size - produced);
     const std::uint8_t* const inLimit = inEnd - std::min<std::size_t>(inEnd - window, kInputMargin);
     while (in < inLimit && dst < dstLimit) {
-      // Incompressible stretches are nearly all literal groups: take them several at a time.
-      while (in < inLimit &&
-             static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
-             AllLiterals(in)) {
+      if (in[0] != 0) {
+        DecodeGroup(in, dst);
+      } else if (static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
+                 AllLiterals(in)) {
+        // Incompressible stretches are nearly all literal groups: take them several at a time.
         for (std::size_t g = 0; g < kLiteralBurst; ++g) {
           std::memcpy(dst + g * kItemsPerGroup, in + g * (1 + kItemsPerGroup) + 1, kItemsPerGroup);
         }
         in += kLiteralBurst * (1 + kItemsPerGroup);
         dst += kLiteralBurst * kItemsPerGroup;
-        groups += kLiteralBurst;
+        groups += kLiteralBurst - 1;
+      } else {
+        std::memcpy(dst, in + 1, kItemsPerGroup);
+        in += 1 + kItemsPerGroup;
+        dst += kItemsPerGroup;
       }
-      if (!(in < inLimit && dst < dstLimit)) break;
-      DecodeGroup(in, dst);
       ++groups;
     }
     produced += static_cast<std::uint32_t>(dst - dstStart);
