@@ -9,8 +9,8 @@ namespace gamefolder {
 // it; tests supply their own.
 //
 // The dialog's part of the contract:
-// - Abort: a click on the abort button, let in by ProcessMessages, sets StopSearch and returns
-//   the dialog to Idle itself. The pass then runs out: the folder being entered and its
+// - Abort: a click on the abort button, let in by ProcessMessages, sets StopSearch; the dialog
+//   stays in its searching state until the pass calls SetIdle. The pass then runs out: the folder being entered and its
 //   ancestors finish comparing their file names (a marker there is still stored), nothing
 //   further is entered, the remaining drives are passed over.
 // - Close request during a pass (close box), let in the same way: acts as the abort does and
