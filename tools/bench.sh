@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build/native/bench/codec_bench --benchmark_min_time=0.3
 
 benches=()
-for b in build/win32/bench/win32/*.exe build/win32/tests/e2e/bench_*.exe; do
+for b in build/win32/bench/win32/*.exe; do
   [ -e "$b" ] && benches+=("$b")
 done
 [ ${#benches[@]} -gt 0 ] || exit 0

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/win32/search_tree.h"
+#include "bench/win32/timing.h"
 #include "gamefolder/search.h"
 
 namespace {
@@ -41,23 +42,23 @@ int Run(int repetitions) {
   const std::wstring root =
       std::wstring(temp) + L"qm-search-bench-" + std::to_wstring(GetCurrentProcessId());
 
-  double start = search_bench::Seconds();
+  double start = bench::Seconds();
   const std::size_t folders = search_bench::MakeTree(root);
-  const double made = search_bench::Seconds() - start;
+  const double made = bench::Seconds() - start;
 
   std::vector<double> walk, pass;
   std::size_t walked = 0, searched = 0;
   for (int i = 0; i <= repetitions; ++i) {  // round 0 warms the caches and is not counted
-    start = search_bench::Seconds();
+    start = bench::Seconds();
     walked = search_bench::BareWalk(root);
-    const double walk_time = search_bench::Seconds() - start;
+    const double walk_time = bench::Seconds() - start;
 
     CountingView view;
     gamefolder::StopSearch = false;
     gamefolder::FoundDir.clear();
-    start = search_bench::Seconds();
+    start = bench::Seconds();
     gamefolder::SearchFolder(view, root);
-    const double pass_time = search_bench::Seconds() - start;
+    const double pass_time = bench::Seconds() - start;
     searched = view.entered;
 
     if (i == 0) continue;
@@ -69,7 +70,7 @@ int Run(int repetitions) {
     throw std::runtime_error("the walks did not cover the tree");
   }
 
-  const double walk_median = search_bench::Median(walk), pass_median = search_bench::Median(pass);
+  const double walk_median = bench::Median(walk), pass_median = bench::Median(pass);
   std::printf("search over %zu folders with %zu files each (made in %.1f s), medians of %d\n",
               walked, search_bench::kFilesPerFolder, made, repetitions);
   std::printf("  bare FindFirstFileW walk  %8.1f ms  %6.2f us/folder\n", walk_median * 1e3,
@@ -85,7 +86,7 @@ int Run(int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepetitions;
+  const int repetitions = bench::Repetitions(argc, argv, kDefaultRepetitions);
   try {
     return Run(repetitions);
   } catch (const std::exception& e) {

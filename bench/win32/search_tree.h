@@ -25,8 +25,4 @@ void RemoveTree(const std::wstring& root);
 // nothing else. Returns the folders entered, `folder` included.
 std::size_t BareWalk(const std::wstring& folder);
 
-// Seconds on the performance counter.
-double Seconds();
-double Median(std::vector<double> samples);
-
 }  // namespace search_bench

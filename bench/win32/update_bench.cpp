@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win32/timing.h"
 #include "payload/update.h"
 #include "win32/handles.h"
 
@@ -25,30 +26,6 @@ namespace {
 
 constexpr double kGoal = 1.3;
 constexpr int kDefaultRepetitions = 7;
-
-double Seconds() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / frequency;
-}
-
-template <typename Run>
-double Time(Run run) {
-  const double start = Seconds();
-  run();
-  return Seconds() - start;
-}
-
-double Median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const std::size_t mid = samples.size() / 2;
-  return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
-}
 
 void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
   for (const payload::Payload& p : payload::kPayloadList) {
@@ -86,17 +63,17 @@ int Run(int repetitions) {
 
   std::vector<double> update, copy, flushedCopy;
   for (int i = 0; i < repetitions; ++i) {
-    update.push_back(Time([&] { payload::RunUpdate(updated); }));
-    copy.push_back(Time([&] { CopyDecoded(source, copied, false); }));
-    flushedCopy.push_back(Time([&] { CopyDecoded(source, copied, true); }));
+    update.push_back(bench::Time([&] { payload::RunUpdate(updated); }));
+    copy.push_back(bench::Time([&] { CopyDecoded(source, copied, false); }));
+    flushedCopy.push_back(bench::Time([&] { CopyDecoded(source, copied, true); }));
   }
   std::fclose(stderr);
   for (const auto& folder : {source, updated, copied}) RemoveFolder(folder);
   DeleteFileW(dots.c_str());
   RemoveDirectoryW(root.c_str());
 
-  const double updateMedian = Median(update), copyMedian = Median(copy),
-               flushedMedian = Median(flushedCopy);
+  const double updateMedian = bench::Median(update), copyMedian = bench::Median(copy),
+               flushedMedian = bench::Median(flushedCopy);
   std::printf("update of 4 x 16 MiB - 1 bytes, medians of %d repetitions\n", repetitions);
   std::printf("  update (decode, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
   std::printf("  copy of the decoded files (CopyFileW)        %7.1f ms\n", copyMedian * 1e3);
@@ -111,7 +88,7 @@ int Run(int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepetitions;
+  const int repetitions = bench::Repetitions(argc, argv, kDefaultRepetitions);
   try {
     return Run(repetitions);
   } catch (const std::exception& e) {
