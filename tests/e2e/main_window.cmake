@@ -21,10 +21,17 @@ add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
 target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_main_window_support GTest::gtest_main)
 qm_warnings(qm_e2e_main_window)
 
+# The small-screen cases change how their driver process sees the screen: a run of their own.
 add_test(NAME e2e.main_window
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
-                 $<TARGET_FILE:qm_e2e_main_window> ${CMAKE_BINARY_DIR}/../screenshots)
-set_tests_properties(e2e.main_window PROPERTIES RUN_SERIAL ON TIMEOUT 1800)
+                 $<TARGET_FILE:qm_e2e_main_window> ${CMAKE_BINARY_DIR}/../screenshots
+                 --gtest_filter=-MainWindowSmallScreenTest.*)
+add_test(NAME e2e.main_window.small_screen
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
+                 $<TARGET_FILE:qm_e2e_main_window> ${CMAKE_BINARY_DIR}/../screenshots
+                 --gtest_filter=MainWindowSmallScreenTest.*)
+set_tests_properties(e2e.main_window e2e.main_window.small_screen PROPERTIES RUN_SERIAL ON
+                     TIMEOUT 1800)
 
 # The driver of `make run`'s demo when there is no display (tools/run.sh).
 add_executable(qm_demo ${CMAKE_CURRENT_LIST_DIR}/main_window_demo.cpp)

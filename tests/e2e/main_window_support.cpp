@@ -61,7 +61,7 @@ std::optional<std::wstring> ReadRecord() {
   return std::wstring(buffer);
 }
 
-Updater::Updater() {
+Updater::Updater(const wchar_t* desktop) {
   // The decoder's progress dots would fill the test output.
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -72,6 +72,8 @@ Updater::Updater() {
   si.hStdInput = nul;
   si.hStdOutput = nul;
   si.hStdError = nul;
+  std::wstring desktop_name = desktop ? desktop : L"";
+  if (desktop) si.lpDesktop = desktop_name.data();
   std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
   started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr, TRUE, 0, nullptr, kWork,
                             &si, &pi_) != FALSE;
@@ -114,6 +116,12 @@ std::wstring ClassOf(HWND window) {
 std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class) {
   TopQuery query{pid, window_class, {}};
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+std::vector<HWND> TopWindows(HDESK desktop, DWORD pid) {
+  TopQuery query{pid, nullptr, {}};
+  EnumDesktopWindows(desktop, CollectTop, reinterpret_cast<LPARAM>(&query));
   return query.found;
 }
 

@@ -43,11 +43,11 @@ std::optional<std::wstring> ReadRecord();
 
 // ---- the updater process ---------------------------------------------------------------
 
-// The updater started from kWork, its standard streams on NUL; ended by force if it is still
-// running at destruction.
+// The updater started from kWork, its standard streams on NUL, on the desktop named (the
+// default one when null); ended by force if it is still running at destruction.
 class Updater {
  public:
-  Updater();
+  explicit Updater(const wchar_t* desktop = nullptr);
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
   ~Updater();
@@ -82,6 +82,8 @@ std::wstring ClassOf(HWND window);
 
 // The visible top-level windows of process `pid`, optionally of one class.
 std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class = nullptr);
+// The same on another desktop than the driver's.
+std::vector<HWND> TopWindows(HDESK desktop, DWORD pid);
 HWND VisibleWindow(DWORD pid, const wchar_t* caption);
 HWND WaitWindow(DWORD pid, const wchar_t* caption);
 HWND WaitMessageBox(DWORD pid);

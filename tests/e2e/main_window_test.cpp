@@ -9,6 +9,8 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "tests/e2e/main_window_support.h"
 
@@ -393,6 +395,81 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
   EXPECT_EQ(shot.At(margin.x - outer.left, margin.y - outer.top), face_rgb);
   Click(main.button3);
   EXPECT_EQ(updater.WaitExit(), 0u);
+}
+
+// Wine gives a desktop of its own the screen size that its registry entry names, so the
+// updater can be shown a screen smaller than its window: the centre is computed from the outer
+// size, truncated toward zero, and applied even when negative. A screen too small for the
+// window's frame makes the system shrink the window to the screen and its frame first.
+// A process that has had a thread on such a desktop draws and reads the screen through it from
+// then on, so these cases run in a driver process of their own (main_window.cmake).
+using MainWindowSmallScreenTest = MainWindowTest;
+
+TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
+  SetRecord(WithSeparator(InstallGame(L"small screen")));
+  constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";
+  struct Case {
+    const wchar_t* desktop;
+    const wchar_t* size;
+    SIZE screen;
+    std::optional<POINT> expected;  // where the window keeps its size
+  };
+  const Case cases[] = {
+      // -1 / 2 is 0: rounding down would give -1.
+      {L"qm-e2e-533x271", L"533x271", {533, 271}, POINT{0, 0}},
+      // -3 / 2 is -1: rounding down would give -2.
+      {L"qm-e2e-531x269", L"531x269", {531, 269}, POINT{-1, -1}},
+      {L"qm-e2e-400x200", L"400x200", {400, 200}, std::nullopt},
+  };
+  HKEY desktops;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDesktops, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &desktops, nullptr),
+            ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "screen " << fs::path(c.size).string());
+    RegSetValueExW(desktops, c.desktop, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.size),
+                   static_cast<DWORD>((wcslen(c.size) + 1) * sizeof(wchar_t)));
+    HDESK desktop = CreateDesktopW(c.desktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    ASSERT_NE(desktop, nullptr);
+    {
+      Updater updater(c.desktop);
+      ASSERT_TRUE(updater.Started());
+      // Windows are found from a thread on their desktop; a new thread has no windows of its
+      // own, so it may move there.
+      std::optional<RECT> outer;
+      std::thread([&] {
+        if (!SetThreadDesktop(desktop)) return;
+        HWND main = nullptr;
+        WaitUntil([&] {
+          main = FindWindowW(nullptr, kMainCaption);
+          return main && IsWindowVisible(main);
+        });
+        if (!main) return;
+        RECT r;
+        GetWindowRect(main, &r);
+        outer = r;
+        CloseBox(main);
+      }).join();
+      ASSERT_TRUE(outer.has_value()) << "the main window did not open";
+      const SIZE size{outer->right - outer->left, outer->bottom - outer->top};
+      if (c.expected) {
+        EXPECT_EQ(size.cx, 534);
+        EXPECT_EQ(size.cy, 272);
+        EXPECT_EQ(outer->left, c.expected->x);
+        EXPECT_EQ(outer->top, c.expected->y);
+      } else {
+        EXPECT_LT(size.cx, 534);
+        EXPECT_LT(outer->left, 0);
+        EXPECT_LT(outer->top, 0);
+        EXPECT_EQ(outer->left, (c.screen.cx - size.cx) / 2);
+        EXPECT_EQ(outer->top, (c.screen.cy - size.cy) / 2);
+      }
+      EXPECT_EQ(updater.WaitExit(), 0u);
+    }
+    CloseDesktop(desktop);
+    RegDeleteValueW(desktops, c.desktop);
+  }
+  RegCloseKey(desktops);
 }
 
 // The controls cover 520 x 233 of the client area: any smaller client brings a scroll bar for
