@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,223 +12,24 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/driver_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace e2e;
 
-constexpr wchar_t kUpdater[] = L"C:\\qm-e2e\\quillmoor-update.exe";
 constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";  // folders made for the search
-constexpr wchar_t kShots[] = L"C:\\qm-e2e\\shots";
 constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
-constexpr wchar_t kRecordKey[] = L"Software\\Kestrelby\\QUILLMOOR";
-constexpr wchar_t kRecordValue[] = L"GameDir";
 
-constexpr wchar_t kDialogCaption[] = L"インストール先不明";
-constexpr wchar_t kMainCaption[] = L"クイルムーア-アップデーター";
-constexpr wchar_t kSearch[] = L"自動検索";
 constexpr wchar_t kAbort[] = L"中止";
-constexpr wchar_t kManual[] = L"手動設定";
-constexpr wchar_t kExit[] = L"終了";
-constexpr wchar_t kChangeDestination[] = L"アップデート先変更";
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
 constexpr wchar_t kProgressPrefix[] = L"検索中 ";
-constexpr wchar_t kMessageClass[] = L"#32770";
 constexpr wchar_t kLabelClass[] = L"QmLabel";
-
-// A full pass over the prefix's C: takes a while under Wine.
-constexpr auto kTimeout = std::chrono::seconds(120);
-// What a window may lag behind the state it shows.
-constexpr auto kMoment = std::chrono::milliseconds(1000);
-
-// ---- registry record -------------------------------------------------------------------
-
-void DeleteRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, kRecordKey); }
-
-void WriteRecord(DWORD type, const void* data, DWORD size) {
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, kRecordValue, 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(key);
-}
-
-void SetRecord(const std::wstring& folder) {
-  WriteRecord(REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-}
-
-std::optional<std::wstring> ReadRecord() {
-  wchar_t buffer[1024];
-  DWORD size = sizeof(buffer);
-  if (RegGetValueW(HKEY_CURRENT_USER, kRecordKey, kRecordValue, RRF_RT_REG_SZ, nullptr, buffer,
-                   &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return std::wstring(buffer);
-}
-
-// ---- the updater process ---------------------------------------------------------------
-
-class Updater {
- public:
-  // `standard_error`, when given, is handed down as the updater's only standard handle.
-  explicit Updater(HANDLE standard_error = nullptr) {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    if (standard_error) {
-      si.dwFlags = STARTF_USESTDHANDLES;
-      si.hStdError = standard_error;
-    }
-    std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
-    started_ =
-        CreateProcessW(kUpdater, command.data(), nullptr, nullptr, standard_error ? TRUE : FALSE, 0,
-                       nullptr, L"C:\\qm-e2e", &si, &pi_) != FALSE;
-  }
-  Updater(const Updater&) = delete;
-  Updater& operator=(const Updater&) = delete;
-  ~Updater() {
-    if (!started_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(pi_.hProcess, 99);
-      WaitForSingleObject(pi_.hProcess, INFINITE);
-    }
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-
-  bool Started() const { return started_; }
-  DWORD Id() const { return pi_.dwProcessId; }
-  DWORD ThreadId() const { return pi_.dwThreadId; }
-
-  // The exit code, or nothing if the process is still running after `timeout`.
-  std::optional<DWORD> WaitExit(std::chrono::milliseconds timeout = kTimeout) const {
-    if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
-      return std::nullopt;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool started_ = false;
-};
 
 // ---- windows ---------------------------------------------------------------------------
 
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kTimeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// A control's text as the control itself gives it (what GetDlgItemTextW asks for).
-std::wstring TextOf(HWND window) {
-  wchar_t text[1024] = L"";
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
-                      &copied);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[256] = L"";
-  GetClassNameW(window, name, 256);
-  return name;
-}
-
-struct TopQuery {
-  DWORD pid;
-  const wchar_t* window_class;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectTop(HWND w, LPARAM p) {
-  auto& q = *reinterpret_cast<TopQuery*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner == q.pid && IsWindowVisible(w) && (!q.window_class || ClassOf(w) == q.window_class)) {
-    q.found.push_back(w);
-  }
-  return TRUE;
-}
-
-// The visible top-level windows of process `pid`, optionally of one class.
-std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class = nullptr) {
-  TopQuery query{pid, window_class, {}};
-  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&query));
-  return query.found;
-}
-
-HWND VisibleWindow(DWORD pid, const wchar_t* caption) {
-  for (HWND w : TopWindows(pid)) {
-    if (TextOf(w) == caption) return w;
-  }
-  return nullptr;
-}
-
-HWND WaitWindow(DWORD pid, const wchar_t* caption) {
-  HWND found = nullptr;
-  WaitUntil([&] { return (found = VisibleWindow(pid, caption)) != nullptr; });
-  return found;
-}
-
-HWND WaitMessageBox(DWORD pid) {
-  HWND found = nullptr;
-  WaitUntil([&] {
-    const auto boxes = TopWindows(pid, kMessageClass);
-    found = boxes.empty() ? nullptr : boxes.front();
-    return found != nullptr;
-  });
-  return found;
-}
-
-BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
-  reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> Children(HWND parent) {
-  std::vector<HWND> found;
-  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ChildByText(HWND parent, std::wstring_view text) {
-  for (HWND c : Children(parent)) {
-    if (TextOf(c) == text) return c;
-  }
-  return nullptr;
-}
-
 int Width(const RECT& r) { return r.right - r.left; }
-
-// A child's rectangle in its parent's client coordinates.
-RECT ChildRect(HWND child) {
-  RECT r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
-void CloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
-
-bool HasStyle(HWND window, LONG_PTR style) {
-  return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
-}
-
-HWND FocusOf(DWORD thread) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  GetGUIThreadInfo(thread, &info);
-  return info.hwndFocus;
-}
 
 int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
@@ -277,41 +77,6 @@ SIZE Measure(const std::wstring& text, UINT flags) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-// Saves what the screen shows of `window` as kShots\<name>.bmp; the test wrapper turns the
-// pictures into PNG files for review.
-void Screenshot(HWND window, const std::wstring& name) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left;
-  const int h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const DWORD image_size = static_cast<DWORD>(w * h * 4);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;  // "BM"
-  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  file.bfSize = file.bfOffBits + image_size;
-  if (FILE* out = _wfopen((std::wstring(kShots) + L"\\" + name + L".bmp").c_str(), L"wb")) {
-    std::fwrite(&file, sizeof(file), 1, out);
-    std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out);
-    std::fwrite(bits, image_size, 1, out);
-    std::fclose(out);
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
 // ---- the folder-location dialog and the message dialog ---------------------------------
 
 struct Dialog {
@@ -338,26 +103,6 @@ bool IsIdle(const Dialog& d) {
 
 bool IsSearching(const Dialog& d) {
   return TextOf(d.button1) == kAbort && !IsWindowEnabled(d.button2) && !IsWindowEnabled(d.button3);
-}
-
-struct MessageBoxView {
-  std::wstring title;
-  std::vector<std::wstring> texts;  // static texts (the icon has none)
-  std::vector<HWND> buttons;
-  std::vector<std::wstring> captions;  // of the buttons
-};
-
-MessageBoxView ReadMessageBox(HWND box) {
-  MessageBoxView v{TextOf(box), {}, {}, {}};
-  for (HWND c : Children(box)) {
-    if (ClassOf(c) == L"Button") {
-      v.buttons.push_back(c);
-      v.captions.push_back(TextOf(c));
-    } else if (!TextOf(c).empty()) {
-      v.texts.push_back(TextOf(c));
-    }
-  }
-  return v;
 }
 
 // ---- planted folders -------------------------------------------------------------------
@@ -461,7 +206,7 @@ TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
 // The main window: centred by its outer size; scroll bars while its client area is smaller
 // than its controls cover, gone again when it is large enough.
 TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
-  SetRecord(L"C:\\somewhere\\");
+  ASSERT_TRUE(SetRecord(L"C:\\somewhere\\"));
   Updater updater;
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
@@ -493,7 +238,7 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
   const std::wstring game = std::wstring(kPlanted) + L"\\dots game";
   const std::wstring log = std::wstring(kPlanted) + L"\\stderr.txt";
   fs::create_directories(game);
-  SetRecord(game + L"\\");
+  ASSERT_TRUE(SetRecord(game + L"\\"));
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             &inheritable, CREATE_ALWAYS, 0, nullptr);
@@ -524,7 +269,7 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
 // exception display, and the program goes on (the dialog, then the main window).
 TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
   const DWORD number = 7;
-  WriteRecord(REG_DWORD, &number, sizeof(number));
+  ASSERT_TRUE(WriteRecord(REG_DWORD, &number, sizeof(number)));
   Updater updater;
   const auto expect_error_box = [&](const wchar_t* shot) {
     HWND box = WaitMessageBox(updater.Id());
@@ -835,21 +580,6 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
 
 // ---- the manual selection --------------------------------------------------------------
 
-constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
-constexpr int kFolderNameField = 101;
-
-HWND OpenDirectoryDialog(const Updater& updater, const Dialog& dialog) {
-  Click(dialog.button2);
-  return WaitWindow(updater.Id(), kDirectoryTitle);
-}
-
-void EnterFolder(HWND directory_dialog, const std::wstring& folder) {
-  SendMessageW(GetDlgItem(directory_dialog, kFolderNameField), WM_SETTEXT, 0,
-               reinterpret_cast<LPARAM>(folder.c_str()));
-}
-
-bool Gone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
-
 TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
   const std::wstring game = std::wstring(kPlanted) + L"\\manual game";
   const std::wstring empty = std::wstring(kPlanted) + L"\\manual empty";
@@ -872,7 +602,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater, dialog);
+    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.button2);
     ASSERT_NE(chooser, nullptr);
     EXPECT_FALSE(IsWindowEnabled(dialog.window));
     EnterFolder(chooser, c.folder);
@@ -912,7 +642,7 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater, dialog);
+    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.button2);
     ASSERT_NE(chooser, nullptr);
     EnterFolder(chooser, missing);
     Click(GetDlgItem(chooser, IDOK));

@@ -10,15 +10,9 @@ foreach(pair IN LISTS QM_PAYLOADS)
 endforeach()
 file(CONFIGURE OUTPUT ${main_window_originals_rc} CONTENT "${main_window_original_lines}")
 
-add_library(qm_e2e_main_window_support STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window_support.cpp
-                                             ${CMAKE_CURRENT_LIST_DIR}/main_window_support.h)
-target_include_directories(qm_e2e_main_window_support PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qm_e2e_main_window_support PUBLIC gdi32 user32)
-qm_warnings(qm_e2e_main_window_support)
-
 add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
                                   ${main_window_originals_rc})
-target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_main_window_support GTest::gtest_main)
+target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_driver_support GTest::gtest_main)
 qm_warnings(qm_e2e_main_window)
 
 # The small-screen cases change how their driver process sees the screen: a run of their own.
@@ -35,6 +29,6 @@ set_tests_properties(e2e.main_window e2e.main_window.small_screen PROPERTIES RUN
 
 # The driver of `make run`'s demo when there is no display (tools/run.sh).
 add_executable(qm_demo ${CMAKE_CURRENT_LIST_DIR}/main_window_demo.cpp)
-target_link_libraries(qm_demo PRIVATE qm_e2e_main_window_support)
+target_link_libraries(qm_demo PRIVATE qm_e2e_driver_support)
 target_link_options(qm_demo PRIVATE -municode)
 qm_warnings(qm_demo)

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e/main_window_support.h"
+#include "tests/e2e/driver_support.h"
 
 namespace {
 

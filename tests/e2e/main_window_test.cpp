@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "tests/e2e/main_window_support.h"
+#include "tests/e2e/driver_support.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ using namespace e2e;
 
 constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";  // game folders made for a test
 
-constexpr wchar_t kExit[] = L"終了";
-constexpr wchar_t kChangeDestination[] = L"アップデート先変更";
-constexpr wchar_t kDialogCaption[] = L"インストール先不明";
-constexpr wchar_t kSearch[] = L"自動検索";
-constexpr wchar_t kManual[] = L"手動設定";
 constexpr wchar_t kPictureClass[] = L"QmPicture";
 
 constexpr char kMarkerContent[] = "marker of the installed game";
@@ -158,11 +153,11 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, WithRecordTheUpdateWritesTheFourFilesReportsAndEnds) {
   const fs::path game = InstallGame(L"installed");
-  SetRecord(WithSeparator(game));
+  ASSERT_TRUE(SetRecord(WithSeparator(game)));
   ASSERT_EQ(Contents(game), Installed());
   for (const Target& t : kTargets) ASSERT_FALSE(Original(t.original).empty()) << t.original;
 
-  Updater updater;
+  Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
@@ -192,7 +187,7 @@ TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesIn
     SCOPED_TRACE(c.what);
     Clean();
     const fs::path game = InstallGame(L"unrecorded");
-    Updater updater;
+    Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
     ASSERT_NE(dialog, nullptr);
@@ -241,8 +236,8 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     Clean();
     const fs::path before = InstallGame(L"before");
     const fs::path chosen = InstallGame(L"chosen");
-    SetRecord(WithSeparator(before));
-    Updater updater;
+    ASSERT_TRUE(SetRecord(WithSeparator(before)));
+    Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     const MainWindow main = WaitMain(updater);
     ASSERT_NE(main.window, nullptr);
@@ -272,13 +267,13 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
 // has changed, the window stays usable, and a second try once the file is free completes.
 TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   const fs::path game = InstallGame(L"held");
-  SetRecord(WithSeparator(game));
+  ASSERT_TRUE(SetRecord(WithSeparator(game)));
   const fs::path held_file = game / L"mg_gra3.mbl";
   HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  Updater updater;
+  Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
@@ -309,8 +304,8 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
     Clean();
     const fs::path game = InstallGame(L"retyped");
     const DWORD number = 7;
-    WriteRecord(REG_DWORD, &number, sizeof(number));
-    Updater updater;
+    ASSERT_TRUE(WriteRecord(REG_DWORD, &number, sizeof(number)));
+    Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     ExpectError(updater, wrong_type);
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
@@ -341,8 +336,8 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
 // ---- layout and banner -----------------------------------------------------------------
 
 TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
-  SetRecord(WithSeparator(InstallGame(L"layout")));
-  Updater updater;
+  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"layout"))));
+  Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
@@ -406,7 +401,7 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
 using MainWindowSmallScreenTest = MainWindowTest;
 
 TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
-  SetRecord(WithSeparator(InstallGame(L"small screen")));
+  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"small screen"))));
   constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";
   struct Case {
     const wchar_t* desktop;
@@ -432,7 +427,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
     HDESK desktop = CreateDesktopW(c.desktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     ASSERT_NE(desktop, nullptr);
     {
-      Updater updater(c.desktop);
+      Updater updater(NulStream(), c.desktop);
       ASSERT_TRUE(updater.Started());
       // Windows are found from a thread on their desktop; a new thread has no windows of its
       // own, so it may move there.
@@ -476,8 +471,8 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
 // that direction (and the bar's room may bring the other). The controls never move or stretch,
 // and the banner stays as drawn.
 TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
-  SetRecord(WithSeparator(InstallGame(L"resized")));
-  Updater updater;
+  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"resized"))));
+  Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
@@ -535,8 +530,8 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
 // The banner as shown: blue fading row by row to nearly black, ((185 - r) * 255) / 185 in row
 // r, with red and green 0, everywhere but where the four white lines are written.
 TEST_F(MainWindowTest, BannerIsTheGradientWithTheFourLinesInWhite) {
-  SetRecord(WithSeparator(InstallGame(L"banner")));
-  Updater updater;
+  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"banner"))));
+  Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);

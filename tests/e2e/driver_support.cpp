@@ -1,4 +1,4 @@
-#include "tests/e2e/main_window_support.h"
+#include "tests/e2e/driver_support.h"
 
 #include <cstdio>
 #include <fstream>
@@ -9,8 +9,6 @@ namespace {
 
 constexpr wchar_t kRecordKey[] = L"Software\\Kestrelby\\QUILLMOOR";
 constexpr wchar_t kRecordValue[] = L"GameDir";
-constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
-constexpr int kFolderNameField = 101;
 
 struct TopQuery {
   DWORD pid;
@@ -37,18 +35,20 @@ BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
 
 void DeleteRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, kRecordKey); }
 
-void WriteRecord(DWORD type, const void* data, DWORD size) {
+bool WriteRecord(DWORD type, const void* data, DWORD size) {
   HKEY key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
-    return;
+    return false;
   }
   RegSetValueExW(key, kRecordValue, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
+  return true;
 }
 
-void SetRecord(const std::wstring& folder) {
-  WriteRecord(REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+bool SetRecord(const std::wstring& folder) {
+  return WriteRecord(REG_SZ, folder.c_str(),
+                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
 }
 
 std::optional<std::wstring> ReadRecord() {
@@ -61,23 +61,18 @@ std::optional<std::wstring> ReadRecord() {
   return std::wstring(buffer);
 }
 
-Updater::Updater(const wchar_t* desktop) {
-  // The decoder's progress dots would fill the test output.
-  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           OPEN_EXISTING, 0, nullptr);
+Updater::Updater(HANDLE standard_error, const wchar_t* desktop) {
   STARTUPINFOW si{};
   si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nul;
-  si.hStdOutput = nul;
-  si.hStdError = nul;
+  if (standard_error) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdError = standard_error;
+  }
   std::wstring desktop_name = desktop ? desktop : L"";
   if (desktop) si.lpDesktop = desktop_name.data();
   std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
-  started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr, TRUE, 0, nullptr, kWork,
-                            &si, &pi_) != FALSE;
-  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr,
+                            standard_error ? TRUE : FALSE, 0, nullptr, kWork, &si, &pi_) != FALSE;
 }
 
 Updater::~Updater() {
@@ -97,6 +92,15 @@ std::optional<DWORD> Updater::WaitExit(std::chrono::milliseconds timeout) const 
   DWORD code = 0;
   GetExitCodeProcess(pi_.hProcess, &code);
   return code;
+}
+
+HANDLE NulStream() {
+  static const HANDLE nul = [] {
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                       OPEN_EXISTING, 0, nullptr);
+  }();
+  return nul;
 }
 
 std::wstring TextOf(HWND window) {
@@ -263,12 +267,20 @@ void WriteFile(const std::filesystem::path& file, std::string_view content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder) {
+HWND OpenDirectoryDialog(DWORD pid, HWND button) {
   Click(button);
-  HWND chooser = WaitWindow(pid, kDirectoryTitle);
-  if (!chooser) return false;
-  SendMessageW(GetDlgItem(chooser, kFolderNameField), WM_SETTEXT, 0,
+  return WaitWindow(pid, kDirectoryTitle);
+}
+
+void EnterFolder(HWND directory_dialog, const std::wstring& folder) {
+  SendMessageW(GetDlgItem(directory_dialog, kFolderNameField), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(folder.c_str()));
+}
+
+bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder) {
+  HWND chooser = OpenDirectoryDialog(pid, button);
+  if (!chooser) return false;
+  EnterFolder(chooser, folder);
   Click(GetDlgItem(chooser, IDOK));
   return WaitUntil([&] { return Gone(chooser); });
 }

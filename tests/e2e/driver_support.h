@@ -25,6 +25,11 @@ inline constexpr wchar_t kMessageClass[] = L"#32770";
 // The updater's windows as a person sees them.
 inline constexpr wchar_t kMainCaption[] = L"クイルムーア-アップデーター";
 inline constexpr wchar_t kStart[] = L"アップデート開始";
+inline constexpr wchar_t kChangeDestination[] = L"アップデート先変更";
+inline constexpr wchar_t kExit[] = L"終了";  // of the main window and of the dialog
+inline constexpr wchar_t kDialogCaption[] = L"インストール先不明";
+inline constexpr wchar_t kSearch[] = L"自動検索";
+inline constexpr wchar_t kManual[] = L"手動設定";
 inline constexpr wchar_t kInformationTitle[] = L"情報";
 inline constexpr wchar_t kUpdateComplete[] = L"アップデート完了しました";
 inline constexpr wchar_t kApplicationTitle[] = L"quillmoor-update";  // of its error boxes
@@ -37,17 +42,19 @@ inline constexpr auto kMoment = std::chrono::milliseconds(1000);
 // ---- registry record -------------------------------------------------------------------
 
 void DeleteRecord();
-void WriteRecord(DWORD type, const void* data, DWORD size);
-void SetRecord(const std::wstring& folder);
+// False when the key could not be created.
+bool WriteRecord(DWORD type, const void* data, DWORD size);
+bool SetRecord(const std::wstring& folder);
 std::optional<std::wstring> ReadRecord();
 
 // ---- the updater process ---------------------------------------------------------------
 
-// The updater started from kWork, its standard streams on NUL, on the desktop named (the
-// default one when null); ended by force if it is still running at destruction.
+// The updater started from kWork; ended by force if it is still running at destruction.
+// `standard_error`, when given, is handed down as its only standard handle; `desktop` names the
+// desktop it runs on (the driver's when null).
 class Updater {
  public:
-  explicit Updater(const wchar_t* desktop = nullptr);
+  explicit Updater(HANDLE standard_error = nullptr, const wchar_t* desktop = nullptr);
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
   ~Updater();
@@ -63,6 +70,10 @@ class Updater {
   PROCESS_INFORMATION pi_{};
   bool started_ = false;
 };
+
+// An inheritable handle on NUL, open for the driver's life: a standard error for an updater
+// whose progress dots would otherwise fill the test output.
+HANDLE NulStream();
 
 // ---- windows ---------------------------------------------------------------------------
 
@@ -138,8 +149,15 @@ void WriteFile(const std::filesystem::path& file, std::string_view content);
 
 // ---- the manual selection --------------------------------------------------------------
 
-// Opens the directory dialog through `button` (the folder-location dialog's "手動設定"),
-// enters `folder` and presses OK; returns once the directory dialog is gone.
+inline constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
+inline constexpr int kFolderNameField = 101;
+
+// Clicks `button` (the folder-location dialog's "手動設定") and returns the directory dialog
+// that opens, or null.
+HWND OpenDirectoryDialog(DWORD pid, HWND button);
+void EnterFolder(HWND directory_dialog, const std::wstring& folder);
+// Opens the directory dialog, enters `folder` and presses OK; true once the directory dialog is
+// gone.
 bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder);
 
 }  // namespace e2e
