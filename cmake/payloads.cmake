@@ -46,3 +46,23 @@ function(qm_embed_payloads rc_var dir)
   set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${packed_files}")
   set(${rc_var} "${rc}" PARENT_SCOPE)
 endfunction()
+
+# qm_embed_originals(RC_VAR DIR)
+# Writes a resource script that embeds the four files of DIR unpacked, as RCDATA named after
+# their payloads with "_ORIGINAL" appended, so that a test can compare what it decodes or what
+# the update writes with the files themselves. Sets RC_VAR to that script.
+function(qm_embed_originals rc_var dir)
+  set(rc_lines "")
+  set(files "")
+  foreach(pair IN LISTS QM_PAYLOADS)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 res)
+    list(GET pair 1 file)
+    string(APPEND rc_lines "${res}_ORIGINAL RCDATA \"${dir}/${file}\"\n")
+    list(APPEND files "${dir}/${file}")
+  endforeach()
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${rc_var}/originals.rc")
+  file(CONFIGURE OUTPUT "${rc}" CONTENT "${rc_lines}")
+  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${files}")
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+endfunction()

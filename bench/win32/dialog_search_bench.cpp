@@ -61,10 +61,5 @@ int Run(int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(bench::Repetitions(argc, argv, kDefaultRepetitions));
-  } catch (const std::exception& e) {
-    std::printf("bench_dialog_search: %s\n", e.what());
-    return 1;
-  }
+  return bench::Main("bench_dialog_search", Run, argc, argv, kDefaultRepetitions);
 }

@@ -7,9 +7,7 @@
 //   bench_search [repetitions]
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,11 +84,5 @@ int Run(int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = bench::Repetitions(argc, argv, kDefaultRepetitions);
-  try {
-    return Run(repetitions);
-  } catch (const std::exception& e) {
-    std::printf("bench_search: %s\n", e.what());
-    return 1;
-  }
+  return bench::Main("bench_search", Run, argc, argv, kDefaultRepetitions);
 }

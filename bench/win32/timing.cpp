@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace bench {
 
@@ -24,8 +26,13 @@ double Median(std::vector<double> samples) {
   return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
 }
 
-int Repetitions(int argc, char** argv, int fallback) {
-  return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+int Main(const char* name, int (*run)(int repetitions), int argc, char** argv, int fallback) {
+  try {
+    return run(argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback);
+  } catch (const std::exception& e) {
+    std::printf("%s: %s\n", name, e.what());
+    return 1;
+  }
 }
 
 }  // namespace bench

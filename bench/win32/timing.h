@@ -18,7 +18,8 @@ double Time(Run&& run) {
 
 double Median(std::vector<double> samples);
 
-// The repetition count from a benchmark's command line: argv[1], or `fallback`.
-int Repetitions(int argc, char** argv, int fallback);
+// A benchmark's main: runs `run` with the repetition count from the command line (argv[1], or
+// `fallback`) and returns its exit code; an exception is printed under `name` and gives 1.
+int Main(const char* name, int (*run)(int repetitions), int argc, char** argv, int fallback);
 
 }  // namespace bench

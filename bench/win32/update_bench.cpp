@@ -11,9 +11,7 @@
 //   bench_update [repetitions]
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -88,11 +86,5 @@ int Run(int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = bench::Repetitions(argc, argv, kDefaultRepetitions);
-  try {
-    return Run(repetitions);
-  } catch (const std::exception& e) {
-    std::printf("bench_update: %s\n", e.what());
-    return 1;
-  }
+  return bench::Main("bench_update", Run, argc, argv, kDefaultRepetitions);
 }

@@ -1,17 +1,9 @@
 # The main window and the whole run end to end: a driver that carries the files the updater's
 # payloads were packed from, to compare what the update writes with them.
-set(main_window_originals_rc ${CMAKE_CURRENT_BINARY_DIR}/main_window_originals.rc)
-set(main_window_original_lines "")
-foreach(pair IN LISTS QM_PAYLOADS)
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 res)
-  list(GET pair 1 file)
-  string(APPEND main_window_original_lines "${res}_ORIGINAL RCDATA \"${QM_PAYLOAD_DIR}/${file}\"\n")
-endforeach()
-file(CONFIGURE OUTPUT ${main_window_originals_rc} CONTENT "${main_window_original_lines}")
+qm_embed_originals(QM_MAIN_WINDOW_ORIGINALS_RC ${QM_PAYLOAD_DIR})
 
 add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
-                                  ${main_window_originals_rc})
+                                  ${QM_MAIN_WINDOW_ORIGINALS_RC})
 target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_driver_support GTest::gtest_main)
 qm_warnings(qm_e2e_main_window)
 

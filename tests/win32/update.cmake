@@ -2,18 +2,10 @@
 # own under the four names, the files they were packed from (to compare with) and a damaged one.
 include(${CMAKE_CURRENT_LIST_DIR}/update_data.cmake)
 qm_embed_payloads(QM_UPDATE_TEST_RC ${QM_UPDATE_TEST_DATA})
-set(update_originals_rc ${CMAKE_CURRENT_BINARY_DIR}/update_originals.rc)
-set(update_original_lines "")
-foreach(pair IN LISTS QM_PAYLOADS)
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 res)
-  list(GET pair 1 file)
-  string(APPEND update_original_lines "${res}_ORIGINAL RCDATA \"${QM_UPDATE_TEST_DATA}/${file}\"\n")
-endforeach()
-file(CONFIGURE OUTPUT ${update_originals_rc} CONTENT "${update_original_lines}")
+qm_embed_originals(QM_UPDATE_ORIGINALS_RC ${QM_UPDATE_TEST_DATA})
 
 add_executable(update_test ${CMAKE_CURRENT_LIST_DIR}/update_test.cpp ${QM_UPDATE_TEST_RC}
-                           ${update_originals_rc} ${CMAKE_CURRENT_LIST_DIR}/update_damaged.rc)
+                           ${QM_UPDATE_ORIGINALS_RC} ${CMAKE_CURRENT_LIST_DIR}/update_damaged.rc)
 target_link_libraries(update_test PRIVATE qm_update GTest::gtest_main)
 qm_warnings(update_test)
 # The full-disk case needs a small disk mounted as a drive of the prefix; it runs on its own.
