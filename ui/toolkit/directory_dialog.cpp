@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/toolkit/directory_path.h"
+#include "ui/toolkit/font.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 #include "win32/texts.h"
@@ -25,11 +26,6 @@ constexpr wchar_t kHelpCaption[] = L"ヘルプ";
 constexpr wchar_t kHelpNote[] =
     L"このダイアログにはヘルプがありません。\n"
     L"ドライブとフォルダを選ぶか、フォルダ名を入力して [OK] を押してください。";
-
-// The designed face under its Japanese and English names, then faces with close metrics.
-constexpr std::array<const wchar_t*, 4> kFaces = {L"ＭＳ Ｐゴシック", L"MS PGothic", L"IPAPGothic",
-                                                  L"IPAGothic"};
-constexpr int kFontHeight = -12;
 
 constexpr SIZE kClientSize = {372, 262};
 constexpr int kIndentPerLevel = 12;  // folder list: one step of depth
@@ -71,40 +67,6 @@ const std::array<ControlSpec, 9> kControls = {{
     {L"BUTTON", kCancelCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL, {264, 196, 100, 26}},
     {L"BUTTON", kHelpCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
 }};
-
-int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
-// The first face of kFaces that the system has with Japanese glyphs; the designed face when it
-// has none, leaving the choice to the font mapper.
-const wchar_t* ChooseFace() {
-  HDC screen = GetDC(nullptr);
-  const wchar_t* chosen = kFaces.front();
-  for (const wchar_t* face : kFaces) {
-    LOGFONTW query{};
-    query.lfCharSet = SHIFTJIS_CHARSET;
-    lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
-    bool found = false;
-    EnumFontFamiliesExW(screen, &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
-    if (found) {
-      chosen = face;
-      break;
-    }
-  }
-  ReleaseDC(nullptr, screen);
-  return chosen;
-}
-
-win32::GdiObject CreateUiFont() {
-  LOGFONTW lf{};
-  lf.lfHeight = kFontHeight;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = SHIFTJIS_CHARSET;
-  lstrcpynW(lf.lfFaceName, ChooseFace(), LF_FACESIZE);
-  return win32::GdiObject(CreateFontIndirectW(&lf));
-}
 
 // A template for the frame alone: the controls are made in pixels at WM_INITDIALOG, so that
 // their layout does not depend on dialog units.
@@ -250,7 +212,6 @@ class DirectoryDialog {
 
   void Initialise(HWND dialog) {
     dialog_ = dialog;
-    font_ = CreateUiFont();
     SetWindowContextHelpId(dialog_, kHelpContext);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const ControlSpec& spec : kControls) {
@@ -259,7 +220,7 @@ class DirectoryDialog {
           spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height, dialog_,
           reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
       if (control == nullptr) throw win32::PlatformError(win32::text::kCannotCreateWindow);
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
     }
     name_ = GetDlgItem(dialog_, kFolderName);
     folders_ = GetDlgItem(dialog_, kFolderList);
@@ -356,7 +317,7 @@ class DirectoryDialog {
 
   UINT EntryHeight() const {
     HDC dc = GetDC(dialog_);
-    const HGDIOBJ previous = SelectObject(dc, font_.get());
+    const HGDIOBJ previous = SelectObject(dc, WindowFont());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
@@ -385,7 +346,6 @@ class DirectoryDialog {
   HWND name_ = nullptr;
   HWND folders_ = nullptr;
   HWND drives_ = nullptr;
-  win32::GdiObject font_;
   std::vector<Entry> entries_;
   std::size_t shown_ = 0;  // index of the shown folder in entries_
   std::wstring chosen_;
