@@ -4,6 +4,7 @@
 
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/form.h"
+#include "ui/toolkit/window_class.h"
 #include "win32/error.h"
 #include "win32/texts.h"
 
@@ -162,15 +163,7 @@ void Label::SyncWindow() {
   InvalidateRect(Handle(), nullptr, FALSE);
 }
 
-void Label::RegisterClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kLabelClass;
-  RegisterClassExW(&wc);
-}
+void Label::RegisterClass() { RegisterWindowClass(kLabelClass, WindowProc); }
 
 LRESULT CALLBACK Label::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<Label*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -224,15 +217,7 @@ Picture::Picture(Form& parent, const Bounds& bounds)
 
 void Picture::Invalidate() { InvalidateRect(Handle(), nullptr, FALSE); }
 
-void Picture::RegisterClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kPictureClass;
-  RegisterClassExW(&wc);
-}
+void Picture::RegisterClass() { RegisterWindowClass(kPictureClass, WindowProc); }
 
 LRESULT CALLBACK Picture::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<Picture*>(GetWindowLongPtrW(window, GWLP_USERDATA));

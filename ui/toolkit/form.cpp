@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "resources/resource_ids.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/window_class.h"
 #include "win32/error.h"
 #include "win32/texts.h"
 
@@ -28,15 +30,11 @@ DWORD ExStyleOf(Frame frame) { return frame == Frame::Dialog ? WS_EX_DLGMODALFRA
 }  // namespace
 
 void Form::RegisterClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kFormClass;
-  RegisterClassExW(&wc);
+  // The program's own icon on the frames and the task bar; programs without one (tests) get the
+  // system's.
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_QUILLMOOR));
+  if (icon == nullptr) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  RegisterWindowClass(kFormClass, WindowProc, icon, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 Form::Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, SizeOf size_of)
