@@ -29,25 +29,18 @@ for pair in EXE=quillmoor.exe DAT2=mg_data2.mbl GRA3=mg_gra3.mbl OGG2=mg_ogg2.mb
 done
 echo
 
-export WINEPREFIX=$(realpath -m "$demo/wine") WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+source tools/wine-env.sh
+export WINEPREFIX=$(realpath -m "$demo/wine")
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   on_display=yes
 else
   on_display=no
-  # A private X display; Xvfb picks a free number and writes it to the pipe.
-  exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp </dev/null 2>/dev/null & echo "pid $!")
-  read -r _ xvfb_pid <&$display_fd
-  read -r display <&$display_fd
-  export DISPLAY=:$display
+  start_private_display 1024x768
 fi
 cleanup() {
   wineserver -k 2>/dev/null || true
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_display
 }
 trap cleanup EXIT
 

@@ -7,23 +7,17 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
 
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-
-# A private X display; Xvfb picks a free number and writes it to the pipe.
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp </dev/null 2>/dev/null & echo "pid $!")
-read -r _ xvfb_pid <&$display_fd
-read -r display <&$display_fd
-export DISPLAY=:$display
+tools_dir=$(dirname "$(realpath "$0")")
+source "$tools_dir/wine-env.sh"
+export WINEPREFIX=$prefix
+start_private_display 1280x1024
 
 cleanup() {
   wineserver -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  stop_private_display
 }
 trap cleanup EXIT
 
-tools_dir=$(dirname "$(realpath "$0")")
 "$tools_dir/wine-prefix.sh" "$prefix"
 # Without a window manager (Xvfb has none) Wine waits about two seconds for every window it
 # hides unless it manages its windows itself.

@@ -2,11 +2,11 @@
 # wine-prefix.sh PREFIX
 # Makes a fresh 32-bit Wine prefix at PREFIX that reaches nothing outside itself: z: (the whole
 # Linux root as a fixed disk) is removed, and the user folders that link into $HOME become empty
-# folders, so that a disk search of the prefix sees only the prefix. Expects the Wine variables
-# (WINEDEBUG, WINEDLLOVERRIDES, LANG) from the caller.
+# folders, so that a disk search of the prefix sees only the prefix.
 set -euo pipefail
 prefix=$(realpath -m "$1")
-export WINEPREFIX=$prefix WINEARCH=win32
+source "$(dirname "$(realpath "$0")")/wine-env.sh"
+export WINEPREFIX=$prefix
 
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"

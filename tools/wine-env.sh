@@ -1,0 +1,24 @@
+# Sourced by the scripts that run Wine: the settings every run shares, and a private display.
+
+# 32-bit prefixes like the Windows the updater is for; no Mono or Gecko install dialogs; the
+# Japanese locale (its code page and font fallbacks).
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+# start_private_display WIDTHxHEIGHT
+# Starts an Xvfb of that size on a free display number (Xvfb picks it and writes it to the
+# pipe), exports DISPLAY and sets xvfb_pid; stop it with stop_private_display.
+start_private_display() {
+  local fd display
+  exec {fd}< <(Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp </dev/null 2>/dev/null & echo "pid $!")
+  read -r _ xvfb_pid <&$fd
+  read -r display <&$fd
+  export DISPLAY=:$display
+}
+
+stop_private_display() {
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
