@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/main_window.h"
+#include "ui/folder_dialog.h"
 #include "ui/toolkit/application.h"
 #include "win32/handles.h"
 
@@ -41,8 +41,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   {
     ui::Application app;
     try {
-      Form1 = &app.CreateForm<TForm1>();
-      Form3 = &app.CreateForm<TForm3>();
+      MainWindow& main_window = app.CreateForm<MainWindow>();
+      main_window.SetFolderDialog(app.CreateForm<FolderLocationDialog>());
       app.Run();
     } catch (const win32::PlatformError& error) {
       app.ShowException(error);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "payload/decoder.h"
-#include "tools/yppack/packer.h"
+#include "codec/decoder.h"
+#include "codec/packer.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void Memcpy(benchmark::State& st, const Input* in) {
 }
 
 void Pack(benchmark::State& st, const Input* in) {
-  for (auto _ : st) benchmark::DoNotOptimize(yppack::Pack(in->data));
+  for (auto _ : st) benchmark::DoNotOptimize(yp::Pack(in->data));
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * in->data.size()));
 }
 
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench: cannot read %s\n", path.string().c_str());
       return 1;
     }
-    in.packed = yppack::Pack(in.data);
+    in.packed = yp::Pack(in.data);
     in.lz4.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(in.data.size()))));
     in.lz4.resize(static_cast<std::size_t>(
         LZ4_compress_HC(reinterpret_cast<const char*>(in.data.data()), reinterpret_cast<char*>(in.lz4.data()),

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "payload/decoder.h"
+#include "codec/decoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "payload/decoder.h"
-#include "tools/yppack/packer.h"
+#include "codec/decoder.h"
+#include "codec/packer.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::uint32_t U24(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxInput) return 0;
-  const std::vector<std::uint8_t> payload = yppack::Pack(std::span(data, size));
+  const std::vector<std::uint8_t> payload = yp::Pack(std::span(data, size));
   QM_FUZZ_CHECK(payload.size() <= yp::kHeaderSize + 9 * ((size + 7) / 8));
   QM_FUZZ_CHECK(payload[0] == 'Y' && payload[1] == 'P');
   QM_FUZZ_CHECK(U24(payload, 2) == size);

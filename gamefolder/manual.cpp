@@ -36,11 +36,10 @@ bool HoldsMarkerFile(const std::wstring& folder) {
 
 }  // namespace
 
-bool AcceptManualChoice(const std::wstring& chosen) {
+std::optional<std::wstring> AcceptManualChoice(const std::wstring& chosen) {
   const std::wstring folder = IsAbsolute(chosen) ? chosen : Absolute(chosen);
-  if (folder.empty() || !HoldsMarkerFile(folder)) return false;
-  WriteGameFolder(folder);
-  return true;
+  if (folder.empty() || !HoldsMarkerFile(folder)) return std::nullopt;
+  return WriteGameFolder(folder);
 }
 
 }  // namespace gamefolder

@@ -8,9 +8,6 @@
 
 namespace gamefolder {
 
-bool StopSearch = false;
-std::wstring FoundDir;
-
 namespace {
 
 constexpr wchar_t kProgressPrefix[] = L"検索中 ";
@@ -26,11 +23,11 @@ bool IsMarker(const wchar_t* name) {
 
 }  // namespace
 
-void SearchFolder(SearchView& view, const std::wstring& folder) {
-  if (StopSearch || folder.empty()) return;
+void FolderSearch::SearchFolder(const std::wstring& folder) {
+  if (Stopped() || folder.empty()) return;
 
-  view.ShowProgress(kProgressPrefix + folder);
-  view.ProcessMessages();
+  view_.ShowProgress(kProgressPrefix + folder);
+  view_.ProcessMessages();
 
   WIN32_FIND_DATAW entry;
   const win32::Find listing(FindFirstFileW((folder + kListingPattern).c_str(), &entry));
@@ -38,29 +35,26 @@ void SearchFolder(SearchView& view, const std::wstring& folder) {
   do {
     if (IsDotEntry(entry.cFileName)) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      SearchFolder(view, folder + L'\\' + entry.cFileName);
+      SearchFolder(folder + L'\\' + entry.cFileName);
     } else if (IsMarker(entry.cFileName)) {
-      StopSearch = true;
-      FoundDir = folder;
+      found_ = folder;
       return;
     }
   } while (FindNextFileW(listing.get(), &entry));
 }
 
-void RunDrivePass(SearchView& view) {
+std::optional<std::wstring> RunDrivePass(SearchView& view) {
   view.SetSearching();
-  StopSearch = false;
-  FoundDir.clear();
-
+  FolderSearch search(view);
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
     const wchar_t drive[] = {letter, L':', L'\0'};
     if (GetDriveTypeW(drive) != DRIVE_FIXED) continue;
-    SearchFolder(view, std::wstring{letter, L':', L'\\'});
-    if (!FoundDir.empty()) {
-      WriteGameFolder(FoundDir);
+    search.SearchFolder(std::wstring{letter, L':', L'\\'});
+    if (search.Found()) {
+      std::wstring stored = WriteGameFolder(*search.Found());
       view.SetIdle();
       view.Close();
-      return;
+      return stored;
     }
   }
 
@@ -68,6 +62,7 @@ void RunDrivePass(SearchView& view) {
   if (!closing) view.ShowNotFound();
   view.SetIdle();
   if (closing) view.Close();
+  return std::nullopt;
 }
 
 }  // namespace gamefolder

@@ -5,7 +5,7 @@
 #include "gamefolder/setting_seam.h"
 #include "win32/error.h"
 #include "win32/handles.h"
-#include "win32/texts.h"
+#include "gamefolder/texts.h"
 
 namespace gamefolder {
 
@@ -49,7 +49,7 @@ std::wstring ReadGameFolder() {
     return {};
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    throw win32::PlatformError(win32::Format(win32::text::kInvalidDataType, kValue));
+    throw win32::PlatformError(win32::Format(text::kInvalidDataType, kValue));
   }
   // Rounded up, plus a zero of our own: the stored data need not end with one.
   std::wstring text((size + 1) / sizeof(wchar_t) + 1, L'\0');
@@ -61,23 +61,28 @@ std::wstring ReadGameFolder() {
   return text;
 }
 
-void WriteGameFolder(const std::wstring& folder) {
+std::wstring WriteGameFolder(const std::wstring& folder) {
   win32::RegKey base_key;
   const HKEY base = OpenBase(base_key);
 
   HKEY raw = nullptr;
-  if (RegCreateKeyExW(base, kSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                      &raw, nullptr) != ERROR_SUCCESS) {
-    throw win32::PlatformError(win32::Format(win32::text::kCannotCreateKey, kSubkey));
+  const LSTATUS created = RegCreateKeyExW(base, kSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                          KEY_ALL_ACCESS, nullptr, &raw, nullptr);
+  if (created != ERROR_SUCCESS) {
+    throw win32::PlatformError(win32::Format(text::kCannotCreateKey, kSubkey),
+                               static_cast<unsigned long>(created));
   }
   const win32::RegKey subkey(raw);
 
   const std::wstring data = folder + L'\\';
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-  if (seam::set_value(subkey.get(), kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                      bytes) != ERROR_SUCCESS) {
-    throw win32::PlatformError(win32::Format(win32::text::kCannotSetValue, kValue));
+  const LSTATUS status = seam::set_value(subkey.get(), kValue, 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+  if (status != ERROR_SUCCESS) {
+    throw win32::PlatformError(win32::Format(text::kCannotSetValue, kValue),
+                               static_cast<unsigned long>(status));
   }
+  return data;
 }
 
 }  // namespace gamefolder

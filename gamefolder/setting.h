@@ -11,8 +11,9 @@ namespace gamefolder {
 // win32::PlatformError when the value holds data of a type other than a string.
 std::wstring ReadGameFolder();
 
-// Stores `folder` + "\" whatever `folder` ends with, creating the key and subkey as needed.
-// Raises win32::PlatformError when the subkey cannot be created or the value not stored.
-void WriteGameFolder(const std::wstring& folder);
+// Stores `folder` + "\" whatever `folder` ends with, creating the key and subkey as needed, and
+// returns what it stored. Raises win32::PlatformError when the subkey cannot be created or the
+// value not stored.
+std::wstring WriteGameFolder(const std::wstring& folder);
 
 }  // namespace gamefolder

@@ -4,8 +4,8 @@
 
 namespace win32 {
 
-PlatformError::PlatformError(std::wstring message)
-    : message_(std::move(message)), utf8_(WideToUtf8(message_)) {}
+PlatformError::PlatformError(std::wstring message, unsigned long system_error)
+    : message_(std::move(message)), utf8_(WideToUtf8(message_)), system_error_(system_error) {}
 
 std::wstring Format(std::wstring_view pattern, std::wstring_view arg) {
   std::wstring out(pattern);

@@ -1,5 +1,7 @@
 // The updater's one exception type. Everything that fails below the windows raises it with the
-// Japanese text the user is shown; the application's default exception display shows it.
+// Japanese text the user is shown; the application's default exception display shows it. The
+// system's error code, when the failure came from a system call, travels with it: players are
+// not shown it, but callers and tests can tell a sharing violation from denied access.
 #pragma once
 
 #include <exception>
@@ -10,15 +12,18 @@ namespace win32 {
 
 class PlatformError : public std::exception {
  public:
-  explicit PlatformError(std::wstring message);
+  explicit PlatformError(std::wstring message, unsigned long system_error = 0);
 
   const std::wstring& Message() const noexcept { return message_; }
+  // The GetLastError() code of the failed call, or 0 when no system call failed.
+  unsigned long SystemError() const noexcept { return system_error_; }
   // UTF-8 of Message(), for test output and logs of the build tools.
   const char* what() const noexcept override { return utf8_.c_str(); }
 
  private:
   std::wstring message_;
   std::string utf8_;
+  unsigned long system_error_;
 };
 
 // Replaces the first "%s" of `pattern` with `arg`.

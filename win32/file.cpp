@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "win32/error.h"
-#include "win32/texts.h"
 
 namespace win32 {
 namespace {
@@ -31,16 +29,19 @@ File CreateForWriting(const std::wstring& path) {
                           FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-void WriteAll(const File& file, std::span<const std::uint8_t> bytes) {
+bool WriteAll(const File& file, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxWrite));
     DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr) || written != chunk) {
-      throw PlatformError(text::kStreamWriteError);
+    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return false;
+    if (written != chunk) {
+      // A short write without a failure: the disk is full.
+      SetLastError(ERROR_DISK_FULL);
+      return false;
     }
     bytes = bytes.subspan(chunk);
   }
-  if (!FlushFileBuffers(file.get())) throw PlatformError(text::kStreamWriteError);
+  return FlushFileBuffers(file.get()) != FALSE;
 }
 
 bool MoveReplacing(const std::wstring& from, const std::wstring& to) {

@@ -23,9 +23,9 @@ bool CanOpenExclusively(const std::wstring& path);
 // that fails.
 File CreateForWriting(const std::wstring& path);
 
-// Writes all of `bytes` to `file` and flushes them to the disk. Throws PlatformError (stream
-// write error) when any of it does not get there.
-void WriteAll(const File& file, std::span<const std::uint8_t> bytes);
+// Writes all of `bytes` to `file` and flushes them to the disk. False, with the system's error
+// code left for GetLastError(), when any of it does not get there.
+bool WriteAll(const File& file, std::span<const std::uint8_t> bytes);
 
 // Renames `from` to `to`, replacing a file `to`, and returns once the rename is on the disk.
 // False when it fails.

@@ -14,7 +14,7 @@
 #include "bench/win32/search_tree.h"
 #include "bench/win32/timing.h"
 #include "gamefolder/search.h"
-#include "ui/Unit3.h"
+#include "ui/folder_dialog.h"
 #include "ui/toolkit/application.h"
 
 namespace {
@@ -30,15 +30,15 @@ int Run(int repetitions) {
   const std::size_t folders = search_bench::MakeTree(root);
 
   ui::Application app;
-  TForm3& dialog = app.CreateForm<TForm3>();
+  FolderLocationDialog& dialog = app.CreateForm<FolderLocationDialog>();
   dialog.Show();
   app.ProcessMessages();
 
   std::vector<double> walk, pass;
   for (int i = 0; i <= repetitions; ++i) {  // round 0 warms the caches and is not counted
     const double walk_time = bench::Time([&] { search_bench::BareWalk(root); });
-    gamefolder::StopSearch = false;
-    const double pass_time = bench::Time([&] { gamefolder::SearchFolder(dialog, root); });
+    gamefolder::FolderSearch search(dialog);
+    const double pass_time = bench::Time([&] { search.SearchFolder(root); });
     if (i == 0) continue;
     walk.push_back(walk_time);
     pass.push_back(pass_time);
@@ -50,7 +50,7 @@ int Run(int repetitions) {
   std::printf("search with the dialog over %zu folders, medians of %d\n", folders + 1, repetitions);
   std::printf("  bare FindFirstFileW walk  %8.1f ms  %6.2f us/folder\n", walk_median * 1e3,
               walk_median * per_folder);
-  std::printf("  SearchFolder in Form3     %8.1f ms  %6.2f us/folder\n", pass_median * 1e3,
+  std::printf("  SearchFolder in dialog    %8.1f ms  %6.2f us/folder\n", pass_median * 1e3,
               pass_median * per_folder);
   const double ratio = pass_median / walk_median;
   std::printf("  dialog / walk  %.3f (goal at most %.1f: %s)\n", ratio, kGoal,

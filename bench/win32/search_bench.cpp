@@ -31,6 +31,7 @@ class CountingView final : public gamefolder::SearchView {
   void SetIdle() override {}
   void ShowNotFound() override {}
   void Close() override {}
+  bool StopRequested() const override { return false; }
   bool CloseRequested() const override { return false; }
 };
 
@@ -46,25 +47,26 @@ int Run(int repetitions) {
 
   std::vector<double> walk, pass;
   std::size_t walked = 0, searched = 0;
+  bool found = false;
   for (int i = 0; i <= repetitions; ++i) {  // round 0 warms the caches and is not counted
     start = bench::Seconds();
     walked = search_bench::BareWalk(root);
     const double walk_time = bench::Seconds() - start;
 
     CountingView view;
-    gamefolder::StopSearch = false;
-    gamefolder::FoundDir.clear();
+    gamefolder::FolderSearch search(view);
     start = bench::Seconds();
-    gamefolder::SearchFolder(view, root);
+    search.SearchFolder(root);
     const double pass_time = bench::Seconds() - start;
     searched = view.entered;
+    found = search.Found().has_value();
 
     if (i == 0) continue;
     walk.push_back(walk_time);
     pass.push_back(pass_time);
   }
   search_bench::RemoveTree(root);
-  if (walked != folders + 1 || searched != walked || !gamefolder::FoundDir.empty()) {
+  if (walked != folders + 1 || searched != walked || found) {
     throw std::runtime_error("the walks did not cover the tree");
   }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/win32/timing.h"
-#include "payload/update.h"
+#include "update/update.h"
 #include "win32/handles.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr double kGoal = 1.3;
 constexpr int kDefaultRepetitions = 7;
 
 void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
-  for (const payload::Payload& p : payload::kPayloadList) {
+  for (const update::Payload& p : update::kPayloadList) {
     const std::wstring target = to + p.file;
     if (!CopyFileW((from + p.file).c_str(), target.c_str(), FALSE)) {
       throw std::runtime_error("CopyFileW failed");
@@ -39,7 +39,7 @@ void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
 }
 
 void RemoveFolder(const std::wstring& folder) {
-  for (const payload::Payload& p : payload::kPayloadList) DeleteFileW((folder + p.file).c_str());
+  for (const update::Payload& p : update::kPayloadList) DeleteFileW((folder + p.file).c_str());
   RemoveDirectoryW(folder.c_str());
 }
 
@@ -55,13 +55,13 @@ int Run(int repetitions) {
 
   // The decoded files to copy from, and a first round of each so that every timed round
   // replaces existing files from warm caches.
-  payload::RunUpdate(source);
-  payload::RunUpdate(updated);
+  update::RunUpdate(source);
+  update::RunUpdate(updated);
   CopyDecoded(source, copied, false);
 
   std::vector<double> update, copy, flushedCopy;
   for (int i = 0; i < repetitions; ++i) {
-    update.push_back(bench::Time([&] { payload::RunUpdate(updated); }));
+    update.push_back(bench::Time([&] { update::RunUpdate(updated); }));
     copy.push_back(bench::Time([&] { CopyDecoded(source, copied, false); }));
     flushedCopy.push_back(bench::Time([&] { CopyDecoded(source, copied, true); }));
   }

@@ -81,28 +81,28 @@ SIZE Measure(const std::wstring& text, UINT flags) {
 
 struct Dialog {
   HWND window = nullptr;
-  HWND button1 = nullptr;
-  HWND button2 = nullptr;
-  HWND button3 = nullptr;
-  HWND label6 = nullptr;  // the progress text: the label whose row is below the buttons
+  HWND search_button = nullptr;
+  HWND manual_button = nullptr;
+  HWND exit_button = nullptr;
+  HWND progress = nullptr;  // the progress text: the label whose row is below the buttons
 };
 
 Dialog FindDialog(HWND window) {
   Dialog d{window, ChildByText(window, kSearch), ChildByText(window, kManual),
            ChildByText(window, kExit), nullptr};
-  if (!d.button1) d.button1 = ChildByText(window, kAbort);
+  if (!d.search_button) d.search_button = ChildByText(window, kAbort);
   for (HWND c : Children(window)) {
-    if (ClassOf(c) == kLabelClass && ChildRect(c).top > ChildRect(d.button3).bottom) d.label6 = c;
+    if (ClassOf(c) == kLabelClass && ChildRect(c).top > ChildRect(d.exit_button).bottom) d.progress = c;
   }
   return d;
 }
 
 bool IsIdle(const Dialog& d) {
-  return TextOf(d.button1) == kSearch && IsWindowEnabled(d.button2) && IsWindowEnabled(d.button3);
+  return TextOf(d.search_button) == kSearch && IsWindowEnabled(d.manual_button) && IsWindowEnabled(d.exit_button);
 }
 
 bool IsSearching(const Dialog& d) {
-  return TextOf(d.button1) == kAbort && !IsWindowEnabled(d.button2) && !IsWindowEnabled(d.button3);
+  return TextOf(d.search_button) == kAbort && !IsWindowEnabled(d.manual_button) && !IsWindowEnabled(d.exit_button);
 }
 
 // ---- planted folders -------------------------------------------------------------------
@@ -156,7 +156,7 @@ class UpdaterTest : public ::testing::Test {
 
   // Closes the dialog and the main window that then has no game folder: the program ends.
   void ExpectEndsAfterExit(const Updater& updater, const Dialog& dialog) {
-    Click(dialog.button3);
+    Click(dialog.exit_button);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
 };
@@ -188,7 +188,7 @@ TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
     void (*close)(const Dialog&);
   };
   const Case cases[] = {
-      {"exit button", [](const Dialog& d) { Click(d.button3); }},
+      {"exit button", [](const Dialog& d) { Click(d.exit_button); }},
       {"close box", [](const Dialog& d) { CloseBox(d.window); }},
   };
   for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
   expect_error_box(L"error-display");
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.button3);
+  Click(dialog.exit_button);
   expect_error_box(nullptr);
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   EXPECT_NE(main, nullptr);
@@ -347,9 +347,9 @@ TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
   }
 
   // The empty progress label: at its place, as large as one space of its font.
-  ASSERT_NE(dialog.label6, nullptr);
-  EXPECT_EQ(TextOf(dialog.label6), L"");
-  const RECT label = ChildRect(dialog.label6);
+  ASSERT_NE(dialog.progress, nullptr);
+  EXPECT_EQ(TextOf(dialog.progress), L"");
+  const RECT label = ChildRect(dialog.progress);
   const SIZE space = Measure(L" ", 0);
   EXPECT_EQ(label.left, 8);
   EXPECT_EQ(label.top, 152);
@@ -357,10 +357,10 @@ TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
   EXPECT_EQ(label.bottom - label.top, space.cy);
 
   // Tab order: the three buttons in turn; the first has the focus.
-  EXPECT_EQ(FocusOf(updater.ThreadId()), dialog.button1);
-  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.button1, FALSE), dialog.button2);
-  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.button2, FALSE), dialog.button3);
-  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.button3, FALSE), dialog.button1);
+  EXPECT_EQ(FocusOf(updater.ThreadId()), dialog.search_button);
+  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.search_button, FALSE), dialog.manual_button);
+  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.manual_button, FALSE), dialog.exit_button);
+  EXPECT_EQ(GetNextDlgTabItem(dialog.window, dialog.exit_button, FALSE), dialog.search_button);
 
   EXPECT_FALSE(HasStyle(dialog.window, WS_HSCROLL));
   EXPECT_FALSE(HasStyle(dialog.window, WS_VSCROLL));
@@ -375,7 +375,7 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   Updater updater;
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.button1);
+  Click(dialog.search_button);
 
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr) << "the search did not end with the main window";
@@ -386,10 +386,10 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   Click(ChildByText(main, kChangeDestination));
   ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
   EXPECT_TRUE(IsIdle(dialog));
-  EXPECT_EQ(TextOf(dialog.label6), std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
+  EXPECT_EQ(TextOf(dialog.progress), std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
   EXPECT_FALSE(IsWindowEnabled(main));
   Screenshot(dialog.window, L"dialog-second-showing");
-  Click(dialog.button3);
+  Click(dialog.exit_button);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window) && IsWindowEnabled(main); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
@@ -399,9 +399,9 @@ TEST_F(UpdaterTest, SearchWithoutMarkerShowsNotFoundThenIdle) {
   Updater updater;
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.button1);
+  Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog, L"not-found-message");
-  EXPECT_EQ(TextOf(dialog.label6).rfind(kProgressPrefix, 0), 0u);
+  EXPECT_EQ(TextOf(dialog.progress).rfind(kProgressPrefix, 0), 0u);
   EXPECT_EQ(ReadRecord(), std::nullopt);
   ExpectEndsAfterExit(updater, dialog);
 }
@@ -428,14 +428,14 @@ TEST_F(UpdaterTest, AbortLetInAtTheRootStopsThePass) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    for (int i = 0; i < 2 + c.extra_clicks; ++i) Click(dialog.button1);
+    for (int i = 0; i < 2 + c.extra_clicks; ++i) Click(dialog.search_button);
     if (c.stored) {
       ASSERT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
       EXPECT_FALSE(IsWindowVisible(dialog.window));
       EXPECT_TRUE(IsIdle(dialog));
     } else {
       ExpectNotFoundMessage(updater, dialog);
-      EXPECT_EQ(TextOf(dialog.label6), std::wstring(kProgressPrefix) + L"C:\\");
+      EXPECT_EQ(TextOf(dialog.progress), std::wstring(kProgressPrefix) + L"C:\\");
       // No second pass, no second message.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
@@ -451,9 +451,9 @@ TEST_F(UpdaterTest, OtherButtonsStartNothingDuringThePass) {
   Updater updater;
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.button1);
-  Click(dialog.button2);
-  Click(dialog.button1);
+  Click(dialog.search_button);
+  Click(dialog.manual_button);
+  Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog);
   EXPECT_EQ(VisibleWindow(updater.Id(), L"フォルダの選択"), nullptr);
   EXPECT_TRUE(IsWindowVisible(dialog.window));
@@ -477,7 +477,7 @@ TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    Click(dialog.button1);
+    Click(dialog.search_button);
     CloseBox(dialog.window);
     bool message_seen = false;
     HWND main = nullptr;
@@ -507,19 +507,19 @@ TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
   Updater updater;
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.button1);
+  Click(dialog.search_button);
   // Abort while the long path is shown: the text stays after the pass.
   ASSERT_TRUE(
-      WaitUntil([&] { return TextOf(dialog.label6).find(long_name) != std::wstring::npos; }));
-  Click(dialog.button1);
+      WaitUntil([&] { return TextOf(dialog.progress).find(long_name) != std::wstring::npos; }));
+  Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog);
-  const std::wstring text = TextOf(dialog.label6);
+  const std::wstring text = TextOf(dialog.progress);
   ASSERT_NE(text.find(long_name), std::wstring::npos);
   // The label's window: its text's size, on one line. The window follows the text within a
   // moment (the bars at once).
   const int width = Measure(text, 0).cx;
-  EXPECT_TRUE(WaitUntil([&] { return Width(ChildRect(dialog.label6)) == width; }, kMoment));
-  const RECT label = ChildRect(dialog.label6);
+  EXPECT_TRUE(WaitUntil([&] { return Width(ChildRect(dialog.progress)) == width; }, kMoment));
+  const RECT label = ChildRect(dialog.progress);
   EXPECT_EQ(label.right - label.left, width);
   EXPECT_EQ(label.bottom - label.top, Measure(L" ", 0).cy);
   EXPECT_GT(label.right - label.left, 410);
@@ -532,21 +532,21 @@ TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
   SendMessageW(dialog.window, WM_VSCROLL, SB_BOTTOM, 0);
   RECT client;
   GetClientRect(dialog.window, &client);
-  const RECT scrolled = ChildRect(dialog.label6);
+  const RECT scrolled = ChildRect(dialog.progress);
   EXPECT_EQ(scrolled.right, client.right);
   EXPECT_EQ(scrolled.bottom, client.bottom);
   SendMessageW(dialog.window, WM_HSCROLL, SB_TOP, 0);
   SendMessageW(dialog.window, WM_VSCROLL, SB_TOP, 0);
 
   // A pass aborted at the root leaves the short text "検索中 C:\" behind.
-  Click(dialog.button1);
-  Click(dialog.button1);
+  Click(dialog.search_button);
+  Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog);
-  EXPECT_EQ(TextOf(dialog.label6), std::wstring(kProgressPrefix) + L"C:\\");
+  EXPECT_EQ(TextOf(dialog.progress), std::wstring(kProgressPrefix) + L"C:\\");
   EXPECT_FALSE(HasStyle(dialog.window, WS_HSCROLL));
   EXPECT_FALSE(HasStyle(dialog.window, WS_VSCROLL));
-  EXPECT_EQ(ChildRect(dialog.label6).left, 8);
-  EXPECT_EQ(ChildRect(dialog.label6).top, 152);
+  EXPECT_EQ(ChildRect(dialog.progress).left, 8);
+  EXPECT_EQ(ChildRect(dialog.progress).top, 152);
   ExpectEndsAfterExit(updater, dialog);
 }
 
@@ -558,21 +558,21 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
   Updater updater;
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.button1);
+  Click(dialog.search_button);
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\R&D && co\\");
 
   Click(ChildByText(main, kChangeDestination));
   ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
-  const std::wstring text = TextOf(dialog.label6);
+  const std::wstring text = TextOf(dialog.progress);
   EXPECT_EQ(text, std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\R&D && co");
   // Sized as drawn with prefixes taken out, which is narrower than the raw text.
-  const RECT label = ChildRect(dialog.label6);
+  const RECT label = ChildRect(dialog.progress);
   EXPECT_EQ(label.right - label.left, Measure(text, 0).cx);
   EXPECT_LT(label.right - label.left, Measure(text, DT_NOPREFIX).cx);
   Screenshot(dialog.window, L"dialog-ampersand");
-  Click(dialog.button3);
+  Click(dialog.exit_button);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
@@ -602,7 +602,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.button2);
+    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.manual_button);
     ASSERT_NE(chooser, nullptr);
     EXPECT_FALSE(IsWindowEnabled(dialog.window));
     EnterFolder(chooser, c.folder);
@@ -642,7 +642,7 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.button2);
+    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.manual_button);
     ASSERT_NE(chooser, nullptr);
     EnterFolder(chooser, missing);
     Click(GetDlgItem(chooser, IDOK));

@@ -87,10 +87,10 @@ std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + L
 
 struct MainWindow {
   HWND window = nullptr;
-  HWND image1 = nullptr;
-  HWND button1 = nullptr;
-  HWND button3 = nullptr;
-  HWND button4 = nullptr;
+  HWND banner = nullptr;
+  HWND start_button = nullptr;
+  HWND exit_button = nullptr;
+  HWND change_folder_button = nullptr;
 };
 
 MainWindow FindMain(HWND window) {
@@ -116,7 +116,7 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_NE(window, nullptr) << "the main window did not open";
     if (!window) return {};
     const MainWindow main = FindMain(window);
-    EXPECT_TRUE(main.image1 && main.button1 && main.button3 && main.button4);
+    EXPECT_TRUE(main.banner && main.start_button && main.exit_button && main.change_folder_button);
     return main;
   }
 
@@ -143,7 +143,7 @@ class MainWindowTest : public ::testing::Test {
   // Starts the update, confirms the completion message; the program then ends with 0.
   static void UpdateToCompletion(const Updater& updater, const MainWindow& main,
                                  const wchar_t* shot = nullptr) {
-    Click(main.button1);
+    Click(main.start_button);
     ExpectMessage(updater, kInformationTitle, kUpdateComplete, shot);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     const MainWindow main = WaitMain(updater);
     ASSERT_NE(main.window, nullptr);
 
-    Click(main.button4);
+    Click(main.change_folder_button);
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(IsWindowEnabled(main.window));
@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
-  Click(main.button1);
+  Click(main.start_button);
   ExpectError(updater, L"ファイル " + held_file.wstring() + L" を作成できません.",
               L"main-update-error");
   EXPECT_TRUE(Usable(main.window));
@@ -322,13 +322,13 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
     ExpectError(updater, wrong_type);
     const MainWindow main = WaitMain(updater);
     ASSERT_NE(main.window, nullptr);
-    Click(main.button1);
+    Click(main.start_button);
     ExpectError(updater, L"アップデート先フォルダが設定されていません.");
     EXPECT_TRUE(Usable(main.window));
     // Nothing written beside the updater either.
     for (const Target& t : kTargets) EXPECT_FALSE(fs::exists(fs::path(kWork) / t.file));
     EXPECT_EQ(Contents(game), Installed());
-    Click(main.button3);
+    Click(main.exit_button);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
 }
@@ -358,10 +358,10 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
     RECT at;  // left, top, right, bottom in the client area
   };
   const Expected table[] = {
-      {main.image1, kPictureClass, L"", {8, 8, 8 + 512, 8 + 185}},
-      {main.button1, L"Button", kStart, {8, 200, 8 + 113, 200 + 33}},
-      {main.button3, L"Button", kExit, {432, 200, 432 + 83, 200 + 33}},
-      {main.button4, L"Button", kChangeDestination, {296, 200, 296 + 113, 200 + 33}},
+      {main.banner, kPictureClass, L"", {8, 8, 8 + 512, 8 + 185}},
+      {main.start_button, L"Button", kStart, {8, 200, 8 + 113, 200 + 33}},
+      {main.exit_button, L"Button", kExit, {432, 200, 432 + 83, 200 + 33}},
+      {main.change_folder_button, L"Button", kChangeDestination, {296, 200, 296 + 113, 200 + 33}},
   };
   EXPECT_EQ(Children(main.window).size(), std::size(table));
   for (const Expected& e : table) {
@@ -376,10 +376,10 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
     EXPECT_EQ(r.bottom, e.at.bottom);
   }
 
-  EXPECT_TRUE(WaitUntil([&] { return FocusOf(updater.ThreadId()) == main.button1; }, kMoment));
-  EXPECT_EQ(GetNextDlgTabItem(main.window, main.button1, FALSE), main.button3);
-  EXPECT_EQ(GetNextDlgTabItem(main.window, main.button3, FALSE), main.button4);
-  EXPECT_EQ(GetNextDlgTabItem(main.window, main.button4, FALSE), main.button1);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(updater.ThreadId()) == main.start_button; }, kMoment));
+  EXPECT_EQ(GetNextDlgTabItem(main.window, main.start_button, FALSE), main.exit_button);
+  EXPECT_EQ(GetNextDlgTabItem(main.window, main.exit_button, FALSE), main.change_folder_button);
+  EXPECT_EQ(GetNextDlgTabItem(main.window, main.change_folder_button, FALSE), main.start_button);
 
   // The window's own colour shows in the margin left of the picture.
   const Image shot = Capture(main.window);
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const std::uint32_t face_rgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
   EXPECT_EQ(shot.At(margin.x - outer.left, margin.y - outer.top), face_rgb);
-  Click(main.button3);
+  Click(main.exit_button);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
   GetClientRect(main.window, &client);
   const SIZE frame{(outer.right - outer.left) - client.right,
                    (outer.bottom - outer.top) - client.bottom};
-  const Image banner = Capture(main.image1);
+  const Image banner = Capture(main.banner);
   std::vector<RECT> places;
   for (HWND c : Children(main.window)) places.push_back(ChildRect(c));
 
@@ -512,8 +512,8 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
                            [](const RECT& a, const RECT& b) { return EqualRect(&a, &b); }));
     // What of the picture the client area shows, against the same part of the banner before.
     GetClientRect(main.window, &client);
-    const int shown = std::min<int>(banner.width, client.right - ChildRect(main.image1).left);
-    EXPECT_EQ(Columns(Capture(main.image1), shown), Columns(banner, shown));
+    const int shown = std::min<int>(banner.width, client.right - ChildRect(main.banner).left);
+    EXPECT_EQ(Columns(Capture(main.banner), shown), Columns(banner, shown));
   }
   Screenshot(main.window, L"main-scroll-bars");
 
@@ -521,8 +521,8 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
   SendMessageW(main.window, WM_HSCROLL, SB_BOTTOM, 0);
   SendMessageW(main.window, WM_VSCROLL, SB_BOTTOM, 0);
   GetClientRect(main.window, &client);
-  EXPECT_EQ(ChildRect(main.image1).right, client.right);
-  EXPECT_EQ(ChildRect(main.button1).bottom, client.bottom);
+  EXPECT_EQ(ChildRect(main.banner).right, client.right);
+  EXPECT_EQ(ChildRect(main.start_button).bottom, client.bottom);
   CloseBox(main.window);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
@@ -535,7 +535,7 @@ TEST_F(MainWindowTest, BannerIsTheGradientWithTheFourLinesInWhite) {
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
-  const Image banner = Capture(main.image1);
+  const Image banner = Capture(main.banner);
   ASSERT_EQ(banner.width, 512);
   ASSERT_EQ(banner.height, 185);
 
@@ -570,7 +570,7 @@ TEST_F(MainWindowTest, BannerIsTheGradientWithTheFourLinesInWhite) {
     }
     EXPECT_GT(white, 50) << "line at " << top;
   }
-  Click(main.button3);
+  Click(main.exit_button);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 

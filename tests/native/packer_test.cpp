@@ -1,4 +1,4 @@
-#include "tools/yppack/packer.h"
+#include "codec/packer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/decoder.h"
+#include "codec/decoder.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ Bytes Repeat(std::uint8_t c, std::size_t n) { return Bytes(n, c); }
 
 // Packs, checks the header and the bound, and returns the payload; the file must come back.
 Bytes PackAndCheck(const Bytes& data) {
-  const Bytes payload = yppack::Pack(data);
+  const Bytes payload = yp::Pack(data);
   EXPECT_GE(payload.size(), 8u);
   if (payload.size() < 8) return payload;
   EXPECT_EQ(payload[0], 'Y');
@@ -258,16 +258,16 @@ TEST(Pack, IsOptimalOnLargerFiles) {
 TEST(Pack, RefusesWhatAPayloadCannotHold) {
   // The largest file packs; one byte more is refused before any work.
   const Bytes largest(yp::kMaxDecodedSize, 0);
-  EXPECT_EQ(U24(yppack::Pack(largest), 2), yp::kMaxDecodedSize);
-  EXPECT_THROW(yppack::Pack(Bytes(yp::kMaxDecodedSize + 1, 0)), yppack::PackError);
+  EXPECT_EQ(U24(yp::Pack(largest), 2), yp::kMaxDecodedSize);
+  EXPECT_THROW(yp::Pack(Bytes(yp::kMaxDecodedSize + 1, 0)), yp::PackError);
   // Incompressible data grows by an eighth: past about 14.9 MB its stream no longer fits.
-  EXPECT_THROW(yppack::Pack(Random(14950000, 9)), yppack::PackError);
+  EXPECT_THROW(yp::Pack(Random(14950000, 9)), yp::PackError);
 }
 
 TEST(Pack, ReportsProgressUpToTheTotal) {
   const Bytes data = Text(300000);
   std::vector<std::pair<std::size_t, std::size_t>> calls;
-  yppack::Pack(data, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
+  yp::Pack(data, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
   ASSERT_GE(calls.size(), 2u);
   for (std::size_t i = 0; i < calls.size(); ++i) {
     EXPECT_LE(calls[i].first, calls[i].second);

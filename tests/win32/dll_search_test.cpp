@@ -15,7 +15,7 @@ namespace {
 using namespace qm_dll_search;
 
 void WriteResource(const wchar_t* name, const std::wstring& path) {
-  const auto bytes = win32::FindRcData(name);
+  const auto bytes = win32::FindRcData(name).value();
   const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file) << win32::WideToUtf8(path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,13 @@ TEST_P(ManualChoice, StoresTheAbsoluteFolderOnlyWhenTheMarkerFileIsInIt) {
   gamefolder_test::MakeEntries(entries);
   ASSERT_TRUE(SetCurrentDirectoryW(Expand(c.current, base_).c_str()));
 
-  const bool accepted = gamefolder::AcceptManualChoice(Expand(c.chosen, base_));
+  const auto accepted = gamefolder::AcceptManualChoice(Expand(c.chosen, base_));
 
-  EXPECT_EQ(accepted, c.stored != nullptr);
+  if (c.stored) {
+    EXPECT_EQ(accepted, Expand(c.stored, base_));
+  } else {
+    EXPECT_EQ(accepted, std::nullopt);
+  }
   EXPECT_EQ(gamefolder::ReadGameFolder(), c.stored ? Expand(c.stored, base_) : L"");
 }
 
@@ -96,10 +101,10 @@ TEST(ManualChoiceOfARoot, TestsAndStoresTheRootWithTwoBackslashes) {
 
   EXPECT_FALSE(gamefolder::AcceptManualChoice(L"C:\\"));
   gamefolder_test::MakeEntries({kRootMarker});
-  const bool accepted = gamefolder::AcceptManualChoice(L"C:\\");
+  const auto accepted = gamefolder::AcceptManualChoice(L"C:\\");
   DeleteFileW(kRootMarker);
 
-  EXPECT_TRUE(accepted);
+  EXPECT_EQ(accepted, L"C:\\\\");
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"C:\\\\");
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class RecordingView final : public gamefolder::SearchView {
     ++messages;
     const std::wstring& entering = progress.back();
     if (entering == kProgress + abort_on || entering == kProgress + close_on) {
-      gamefolder::StopSearch = true;
+      stop_requested = true;
       close_requested_ = entering == kProgress + close_on;
     }
     if (entering == kProgress + vanish_on) gamefolder_test::RemoveTree(vanish_on);
@@ -47,7 +48,10 @@ class RecordingView final : public gamefolder::SearchView {
   void SetIdle() override { calls.push_back("idle"); }
   void ShowNotFound() override { calls.push_back("not found"); }
   void Close() override { calls.push_back("close"); }
+  bool StopRequested() const override { return stop_requested; }
   bool CloseRequested() const override { return close_requested_; }
+
+  bool stop_requested = false;
 
   bool Entered(const std::wstring& folder) const {
     return std::find(progress.begin(), progress.end(), kProgress + folder) != progress.end();
@@ -87,28 +91,26 @@ class DrivePass : public testing::Test {
   void TearDown() override { SetUp(); }
 
   // Runs the pass and checks what holds for every pass: one message round per folder entered,
-  // no folder entered twice, StopSearch set exactly when the pass matched or was stopped.
+  // no folder entered twice.
   void Run(RecordingView& view) {
-    gamefolder::StopSearch = true;  // left over from an earlier pass
-    gamefolder::FoundDir = L"stale";
-    gamefolder::RunDrivePass(view);
+    result_ = gamefolder::RunDrivePass(view);
     EXPECT_EQ(view.messages, view.progress.size());
     auto sorted = view.progress;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "entered twice";
-    const bool stopped = !view.abort_on.empty() || !view.close_on.empty();
-    EXPECT_EQ(gamefolder::StopSearch, !gamefolder::FoundDir.empty() || stopped);
   }
-  // The pass matched `folder`: FoundDir, the stored record and the calls agree.
-  static void ExpectFound(const RecordingView& view, const std::wstring& folder) {
-    EXPECT_EQ(gamefolder::FoundDir, folder);
+  // The pass matched `folder`: its result, the stored record and the calls agree.
+  void ExpectFound(const RecordingView& view, const std::wstring& folder) const {
+    EXPECT_EQ(result_, folder + L"\\");
     EXPECT_EQ(gamefolder::ReadGameFolder(), folder + L"\\");
     EXPECT_EQ(view.calls, kFound);
   }
-  static void ExpectNothingStored() {
-    EXPECT_EQ(gamefolder::FoundDir, L"");
+  void ExpectNothingStored() const {
+    EXPECT_EQ(result_, std::nullopt);
     EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
   }
+
+  std::optional<std::wstring> result_ = L"stale";
 
   gamefolder_test::SavedKey saved_{L"Software\\Kestrelby"};
 };
@@ -265,21 +267,19 @@ TEST_F(DrivePass, StoreFailurePropagatesAndLeavesTheViewSearching) {
   } catch (const win32::PlatformError& e) {
     EXPECT_EQ(e.Message(), L"キー QUILLMOOR の作成に失敗しました");
   }
-  EXPECT_EQ(gamefolder::FoundDir, L"D:\\\\game");
   EXPECT_EQ(view.calls, std::vector<std::string>{"searching"});
 }
 
 TEST_F(DrivePass, SearchFolderEntersNothingWhenStoppedOrGivenNoFolder) {
   MakeEntries({L"D:\\mg_data.mbl"});
   RecordingView view;
-  gamefolder::FoundDir.clear();
-  gamefolder::StopSearch = false;
-  gamefolder::SearchFolder(view, L"");
-  gamefolder::StopSearch = true;
-  gamefolder::SearchFolder(view, L"D:\\");
+  gamefolder::FolderSearch search(view);
+  search.SearchFolder(L"");
+  view.stop_requested = true;
+  search.SearchFolder(L"D:\\");
   EXPECT_TRUE(view.progress.empty());
   EXPECT_EQ(view.messages, 0u);
-  EXPECT_EQ(gamefolder::FoundDir, L"");
+  EXPECT_EQ(search.Found(), std::nullopt);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "payload/decoder.h"
-#include "payload/update.h"
+#include "codec/decoder.h"
+#include "update/update.h"
 #include "win32/error.h"
 #include "win32/resource.h"
 
@@ -19,12 +19,12 @@ class VectorSink final : public yp::ByteSink {
 
 yp::DecoderState state;  // large; one for the whole test program, as in the updater
 
-class EmbeddedPayload : public testing::TestWithParam<payload::Payload> {};
+class EmbeddedPayload : public testing::TestWithParam<update::Payload> {};
 
 TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   const std::wstring name = GetParam().resource;
-  const auto packed = win32::FindRcData(name);
-  const auto original = win32::FindRcData(name + L"_ORIGINAL");
+  const auto packed = win32::FindRcData(name).value();
+  const auto original = win32::FindRcData(name + L"_ORIGINAL").value();
 
   yp::SpanSource source(packed.data(), packed.size());
   VectorSink sink;
@@ -35,16 +35,9 @@ TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   EXPECT_TRUE(std::equal(sink.bytes.begin(), sink.bytes.end(), original.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFour, EmbeddedPayload, testing::ValuesIn(payload::kPayloadList),
+INSTANTIATE_TEST_SUITE_P(AllFour, EmbeddedPayload, testing::ValuesIn(update::kPayloadList),
                          [](const auto& row) { return win32::WideToUtf8(row.param.resource); });
 
-TEST(EmbeddedPayload, MissingNameRaisesTheResourceError) {
-  try {
-    win32::FindRcData(L"NOPE");
-    FAIL() << "no exception";
-  } catch (const win32::PlatformError& e) {
-    EXPECT_EQ(e.Message(), L"NOPE リソースが見つかりません");
-  }
-}
+TEST(EmbeddedPayload, MissingNameFindsNothing) { EXPECT_FALSE(win32::FindRcData(L"NOPE")); }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The update job on real folders of the prefix: what it writes, and that every failure leaves
 // the game folder exactly as it was.
-#include "payload/update.h"
+#include "update/update.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "payload/memory_stream.h"
+#include "update/memory_stream.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 #include "win32/resource.h"
 
 namespace {
 
-using payload::kPayloadList;
-using payload::Payload;
+using update::kPayloadList;
+using update::Payload;
 using Bytes = std::vector<std::uint8_t>;
 
 std::span<const std::uint8_t> Original(const std::wstring& resource) {
-  return win32::FindRcData(resource + L"_ORIGINAL");
+  return win32::FindRcData(resource + L"_ORIGINAL").value();
 }
 
 std::optional<Bytes> ReadWhole(const std::wstring& path) {
@@ -174,11 +174,11 @@ TEST(Update, WritesEachPayloadExactlyAndAgainTheSame) {
   SeedGameFolder(folder.path());
   const Snapshot before = Take(folder.path());
 
-  payload::RunUpdate(folder.path() + L"\\");
+  update::RunUpdate(folder.path() + L"\\");
   ExpectUpdated(folder.path(), before);
   const Snapshot first = Take(folder.path());
 
-  payload::RunUpdate(folder.path() + L"\\");
+  update::RunUpdate(folder.path() + L"\\");
   EXPECT_EQ(Take(folder.path()), first);
 }
 
@@ -187,7 +187,7 @@ TEST(Update, EmptyPayloadMakesAnEmptyFile) {
   TestFolder folder(L"C:\\");
   WriteWhole(folder / L"mg_data2.mbl", "old data that must go");
 
-  payload::RunUpdate(folder.path() + L"\\");
+  update::RunUpdate(folder.path() + L"\\");
   EXPECT_EQ(ReadWhole(folder / L"mg_data2.mbl"), Bytes{});
 }
 
@@ -212,7 +212,7 @@ TEST_P(GameFolderForm, TargetsLandInTheFolder) {
   const Snapshot before = Take(path);
   CurrentFolder current(parent.path());
 
-  payload::RunUpdate(GetParam().gameDir(path, name));
+  update::RunUpdate(GetParam().gameDir(path, name));
   ExpectUpdated(path, before);
   EXPECT_EQ(Names(Take(parent.path())), std::vector<std::wstring>{name})
       << "files written beside the game folder";
@@ -283,7 +283,7 @@ TEST_P(UpdateFailure, ReportsItsCauseAndLeavesTheFolderAsItWas) {
   }
 
   const std::wstring message =
-      Message([&] { payload::RunUpdate(failure.gameDir(folder.path()), failure.payloads); });
+      Message([&] { update::RunUpdate(failure.gameDir(folder.path()), failure.payloads); });
   held.reset();
 
   EXPECT_EQ(message, failure.message(folder.path()));
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MemoryStream, GrowthBeyondMemoryRaisesTheMemoryStreamText) {
-  payload::MemoryStream stream;
+  update::MemoryStream stream;
   EXPECT_EQ(Message([&] { stream.Reserve(std::vector<std::uint8_t>().max_size()); }),
             L"メモリストリームの拡大中にメモリが足りなくなりました");
 }

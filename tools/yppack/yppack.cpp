@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "payload/decoder.h"
-#include "tools/yppack/packer.h"
+#include "codec/decoder.h"
+#include "codec/packer.h"
 
 namespace {
 
@@ -170,9 +170,9 @@ void PackFile(const std::string& in, const std::string& out) {
   {
     ProgressBar bar("packing " + in);
     try {
-      payload = yppack::Pack(
+      payload = yp::Pack(
           data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
-    } catch (const yppack::PackError& e) {
+    } catch (const yp::PackError& e) {
       throw Failure(in, e.what());
     }
   }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ui/toolkit/message_dialog.h"
-#include "win32/texts.h"
+#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {
@@ -79,7 +79,7 @@ void Application::Dispatch(MSG& message) {
 
 void Application::ShowException(const win32::PlatformError& error) const {
   ShowMessageDialog(GetActiveWindow(), title_, MessageIcon::Error, ExceptionText(error.Message()),
-                    {win32::text::kOkButton});
+                    {ui::text::kOkButton});
 }
 
 }  // namespace ui

@@ -30,14 +30,14 @@ class Application {
   Application& operator=(const Application&) = delete;
   ~Application();
 
-  // Makes a form of type T (constructed as T(*this, args...)) and runs its FormCreate. The
+  // Makes a form of type T (constructed as T(*this, args...)) and runs its OnCreate. The
   // first form made is the main form: closing it ends the message loop.
   template <typename T, typename... Args>
   T& CreateForm(Args&&... args) {
     auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T& made = *form;
     forms_.push_back(std::move(form));
-    Guard([&] { static_cast<Form&>(made).FormCreate(); });
+    Guard([&] { static_cast<Form&>(made).OnCreate(); });
     return made;
   }
 

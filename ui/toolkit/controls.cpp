@@ -6,7 +6,7 @@
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
-#include "win32/texts.h"
+#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {
@@ -33,7 +33,7 @@ Control::Control(Form& parent, const wchar_t* window_class, DWORD style, const B
                           bounds.left, bounds.top, bounds.width, bounds.height, parent.Handle(),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd_) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+  if (!hwnd_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
   parent_.Add(this);
@@ -208,7 +208,7 @@ Picture::Picture(Form& parent, const Bounds& bounds)
   void* bits = nullptr;
   bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   canvas_.reset(CreateCompatibleDC(nullptr));
-  if (!bitmap_ || !canvas_) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+  if (!bitmap_ || !canvas_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
   pixels_ = static_cast<std::uint32_t*>(bits);
   SelectObject(canvas_.get(), bitmap_.get());
   const RECT all{0, 0, bounds.width, bounds.height};

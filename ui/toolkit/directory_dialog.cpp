@@ -10,7 +10,7 @@
 #include "ui/toolkit/font.h"
 #include "win32/error.h"
 #include "win32/handles.h"
-#include "win32/texts.h"
+#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {
@@ -118,7 +118,7 @@ std::vector<std::wstring> Subfolders(const std::wstring& folder) {
 // Creates `name` and every missing folder above it; failures are left for the caller to
 // notice by the folder's absence.
 void CreateFolderWithParents(const std::wstring& name) {
-  if (name.empty()) throw win32::PlatformError(win32::text::kCannotCreateDirectory);
+  if (name.empty()) throw win32::PlatformError(ui::text::kCannotCreateDirectory);
   std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
   full.resize(
       GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
@@ -144,7 +144,7 @@ class DirectoryDialog {
         GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(frame.data()), owner,
         &DirectoryDialog::Procedure, reinterpret_cast<LPARAM>(this));
     if (failure_) std::rethrow_exception(failure_);
-    if (result == -1) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+    if (result == -1) throw win32::PlatformError(ui::text::kCannotCreateWindow);
     if (result != IDOK) return {};
     CreateFolderWithParents(chosen_);
     return {true, chosen_};
@@ -219,7 +219,7 @@ class DirectoryDialog {
           spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style,
           spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height, dialog_,
           reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-      if (control == nullptr) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+      if (control == nullptr) throw win32::PlatformError(ui::text::kCannotCreateWindow);
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
     }
     name_ = GetDlgItem(dialog_, kFolderName);
@@ -308,7 +308,7 @@ class DirectoryDialog {
       return;
     }
     const std::wstring name = WindowText(name_);
-    if (!IsFolder(name) && !confirm_(win32::text::kCreateDirectoryPrompt)) return;
+    if (!IsFolder(name) && !confirm_(ui::text::kCreateDirectoryPrompt)) return;
     chosen_ = name;
     EndDialog(dialog_, IDOK);
   }

@@ -24,7 +24,7 @@ using ConfirmQuestion = std::function<bool(const std::wstring& question)>;
 // trailing separator except for a drive root ("C:\"); the user may overwrite it.
 //
 // OK with a name that is not an existing folder asks `confirm` the question
-// win32::text::kCreateDirectoryPrompt; any answer but yes keeps the dialog open. Once the
+// ui::text::kCreateDirectoryPrompt; any answer but yes keeps the dialog open. Once the
 // dialog has closed with OK, the folder is created with all missing parents; a failure to
 // create it is not reported (the name is still returned). The caller's confirmation dialog
 // should be owned by the active window, which is this dialog while `confirm` runs.

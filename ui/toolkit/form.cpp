@@ -6,7 +6,7 @@
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
-#include "win32/texts.h"
+#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {
@@ -49,7 +49,7 @@ Form::Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, 
       CreateWindowExW(ex_style, kFormClass, text.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                       outer.right - outer.left, outer.bottom - outer.top,
                       main ? main->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (!hwnd_) throw win32::PlatformError(win32::text::kCannotCreateWindow);
+  if (!hwnd_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
 }
 
 Form::~Form() {
@@ -61,7 +61,7 @@ bool Form::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 
 void Form::Show() {
   if (Visible()) return;
-  app_.Guard([this] { FormShow(); });
+  app_.Guard([this] { OnShow(); });
   for (Control* c : controls_) c->Settle();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
@@ -304,7 +304,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (lparam == 0) Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wparam));
       return 0;
     case WM_CLOSE:
-      if (FormCloseQuery()) Close();
+      if (OnCloseQuery()) Close();
       return 0;
     default:
       return DefWindowProcW(hwnd_, message, wparam, lparam);

@@ -1,4 +1,4 @@
-// A top-level window with its controls: created hidden, shown (fires FormShow first) or shown
+// A top-level window with its controls: created hidden, shown (fires OnShow first) or shown
 // modally, closed by hiding. Forms live for the whole run; their controls keep their states
 // from one showing to the next. When the controls reach beyond the client area the form shows
 // scroll bars for the overhang, and hides them again when it is gone.
@@ -33,7 +33,7 @@ class Form {
   Application& App() const { return app_; }
 
   bool Visible() const;
-  // Runs FormShow, then shows the form (if FormShow did not close it).
+  // Runs OnShow, then shows the form (if OnShow did not close it).
   void Show();
   // Shows the form with its owner disabled and returns once the form has been closed.
   void ShowModal();
@@ -51,10 +51,10 @@ class Form {
   Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, SizeOf size_of);
 
   // Events; exceptions leaving them are shown by the application's exception display.
-  virtual void FormCreate() {}
-  virtual void FormShow() {}
+  virtual void OnCreate() {}
+  virtual void OnShow() {}
   // A close request from the frame (close box, Alt+F4): true lets the form close.
-  virtual bool FormCloseQuery() { return true; }
+  virtual bool OnCloseQuery() { return true; }
 
  private:
   friend class Application;

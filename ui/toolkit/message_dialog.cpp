@@ -5,7 +5,7 @@
 
 #include "ui/toolkit/font.h"
 #include "win32/error.h"
-#include "win32/texts.h"
+#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {
@@ -166,17 +166,17 @@ std::optional<std::size_t> ShowMessageDialog(HWND owner, std::wstring_view title
 }
 
 void ShowInformation(HWND owner, std::wstring_view text, std::wstring_view button) {
-  ShowMessageDialog(owner, win32::text::kInformationTitle, MessageIcon::Information, text,
+  ShowMessageDialog(owner, ui::text::kInformationTitle, MessageIcon::Information, text,
                     {button});
 }
 
 void ShowInformation(HWND owner, std::wstring_view text) {
-  ShowInformation(owner, text, win32::text::kOkButton);
+  ShowInformation(owner, text, ui::text::kOkButton);
 }
 
 bool Confirm(HWND owner, std::wstring_view question) {
-  return ShowMessageDialog(owner, win32::text::kConfirmationTitle, MessageIcon::Question, question,
-                           {win32::text::kYesButton, win32::text::kNoButton}) == 0u;
+  return ShowMessageDialog(owner, ui::text::kConfirmationTitle, MessageIcon::Question, question,
+                           {ui::text::kYesButton, ui::text::kNoButton}) == 0u;
 }
 
 }  // namespace ui

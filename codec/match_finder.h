@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace yppack {
+namespace yp {
 
 inline constexpr std::uint16_t kWholeRing = 16384;  // the distance that the code 0 stands for
 
@@ -28,4 +28,4 @@ struct LongestMatches {
 LongestMatches FindLongestMatches(std::span<const std::uint8_t> data,
                                   const std::function<void(std::size_t done)>& progress);
 
-}  // namespace yppack
+}  // namespace yp

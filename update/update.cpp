@@ -1,20 +1,21 @@
-#include "payload/update.h"
+#include "update/update.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <ranges>
 #include <string_view>
 #include <vector>
 
-#include "payload/decoder.h"
-#include "payload/memory_stream.h"
+#include "codec/decoder.h"
+#include "update/memory_stream.h"
 #include "win32/error.h"
 #include "win32/file.h"
 #include "win32/resource.h"
-#include "win32/texts.h"
+#include "update/texts.h"
 
-namespace payload {
+namespace update {
 namespace {
 
 // Each new file is written in full beside its target before any target changes; each replaced
@@ -27,14 +28,12 @@ constexpr wchar_t kBackupSuffix[] = L".qmold";
 constexpr std::uint32_t kUnreplaceable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
-yp::DecoderState decoder;  // large; one for the program's life
-
 win32::PlatformError CannotCreate(const std::wstring& target) {
-  return win32::PlatformError(win32::Format(win32::text::kCannotCreateFile, target));
+  return win32::PlatformError(win32::Format(text::kCannotCreateFile, target), GetLastError());
 }
 
 std::wstring FolderWithSeparator(const std::wstring& gameDir) {
-  if (gameDir.empty()) throw win32::PlatformError(win32::text::kNoGameFolder);
+  if (gameDir.empty()) throw win32::PlatformError(text::kNoGameFolder);
   if (gameDir.back() == L'\\' || gameDir.back() == L'/') return gameDir;
   return gameDir + L'\\';
 }
@@ -43,28 +42,36 @@ std::wstring FolderWithSeparator(const std::wstring& gameDir) {
 void CheckReplaceable(const std::wstring& target) {
   const auto attributes = win32::FileAttributes(target);
   if (!attributes) return;  // absent: created in its place
-  if ((*attributes & kUnreplaceable) != 0 || !win32::CanOpenExclusively(target)) {
-    throw CannotCreate(target);
+  if ((*attributes & kUnreplaceable) != 0) {
+    throw win32::PlatformError(win32::Format(text::kCannotCreateFile, target), ERROR_ACCESS_DENIED);
   }
+  if (!win32::CanOpenExclusively(target)) throw CannotCreate(target);
 }
 
-// Decodes the resource `resourceName` and saves it, flushed, under the staged name beside
-// `targetPath`.
-void UnpackResource(std::wstring_view resourceName, const std::wstring& targetPath) {
+// Decodes the resource `resourceName` with `decoder` and saves it, flushed, under the staged
+// name beside `targetPath`.
+void UnpackResource(yp::DecoderState& decoder, std::wstring_view resourceName,
+                    const std::wstring& targetPath) {
   MemoryStream stream;
   const auto resource = win32::FindRcData(resourceName);
-  yp::SpanSource source(resource.data(), resource.size());
+  if (!resource) {
+    throw win32::PlatformError(win32::Format(text::kResourceNotFound, resourceName),
+                               GetLastError());
+  }
+  yp::SpanSource source(resource->data(), resource->size());
   yp::Prime(decoder, source);
   stream.Reserve(decoder.decodedSize);
   decoder.sink = &stream;
   decoder.trace = stderr;
   if (yp::DecodePayload(decoder) == yp::DecodeResult::Truncated) {
-    throw win32::PlatformError(win32::Format(win32::text::kResourceDamaged, resourceName));
+    throw win32::PlatformError(win32::Format(text::kResourceDamaged, resourceName));
   }
 
   const win32::File file = win32::CreateForWriting(targetPath + kStagedSuffix);
   if (!file) throw CannotCreate(targetPath);
-  win32::WriteAll(file, stream.Bytes());
+  if (!win32::WriteAll(file, stream.Bytes())) {
+    throw win32::PlatformError(text::kStreamWriteError, GetLastError());
+  }
 }
 
 // The files of one update, from staging to putting in place. Unless Commit completes, its
@@ -128,12 +135,14 @@ void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
   for (const Payload& p : payloads) targets.push_back(folder + p.file);
   for (const std::wstring& target : targets) CheckReplaceable(target);
 
+  // Large (about 115 KiB): kept off the stack.
+  const auto decoder = std::make_unique<yp::DecoderState>();
   Replacement replacement;
   for (std::size_t i = 0; i < payloads.size(); ++i) {
     replacement.Stage(targets[i]);
-    UnpackResource(payloads[i].resource, targets[i]);
+    UnpackResource(*decoder, payloads[i].resource, targets[i]);
   }
   replacement.Commit();
 }
 
-}  // namespace payload
+}  // namespace update

@@ -1,4 +1,4 @@
-#include "tools/yppack/match_finder.h"
+#include "codec/match_finder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "payload/decoder.h"
+#include "codec/decoder.h"
 
-namespace yppack {
+namespace yp {
 namespace {
 
 // The file is searched behind a ring's worth of zeros, so that matches reaching before its start
@@ -194,4 +194,4 @@ LongestMatches FindLongestMatches(std::span<const std::uint8_t> data,
   return result;
 }
 
-}  // namespace yppack
+}  // namespace yp

@@ -1,11 +1,4 @@
-// The YP payload format and its decoder.
-//
-// A payload is an 8-byte header ("YP", the decoded size and the stream length, both 24-bit
-// little-endian) followed by an LZSS-style stream: groups of one flag byte and eight items,
-// flag bits read from the most significant down, 0 for a literal byte, 1 for a two-byte copy
-// (length from kLengthTable by the low nibble of the first byte, distance from the other 12
-// bits) out of a 16 KiB history ring that starts zero-filled. A distance of 0 reaches back the
-// whole ring.
+// The YP decoder (docs/yp-format.md): expands one payload into the bytes of its file.
 //
 // Portable: no platform headers. The updater and the packer share this one decoder, so a payload
 // that the packer has verified decodes the same in the updater.
@@ -16,20 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "codec/format.h"
+
 namespace yp {
 
-inline constexpr std::size_t kHeaderSize = 8;
-inline constexpr std::uint32_t kMaxDecodedSize = 0xFFFFFF;  // 24-bit size field
-inline constexpr std::uint32_t kMaxStreamLength = 0xFFFFFF;  // 24-bit stream-length field
-inline constexpr std::size_t kHalfWindow = 16384;           // unit of every read and append
+inline constexpr std::size_t kHalfWindow = 16384;  // unit of every read and append
 inline constexpr std::size_t kInputWindow = 2 * kHalfWindow;
-inline constexpr std::size_t kRingSize = 16384;
-inline constexpr std::size_t kMaxReach = 4095;  // farthest non-zero distance
-inline constexpr std::size_t kItemsPerGroup = 8;
-inline constexpr std::size_t kMaxCopyLength = 128;
 inline constexpr std::size_t kProgressGroups = 256;  // one dot per this many groups
-inline constexpr std::array<std::uint8_t, 16> kLengthTable = {3,  4,  5,  6,  7,  8,  9,  10,
-                                                              11, 12, 14, 16, 24, 32, 64, 128};
 
 // Where the decoder pulls further input from. Read delivers up to n bytes and returns how many
 // it delivered; fewer (or none) means the resource has ended.

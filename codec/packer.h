@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace yppack {
+namespace yp {
 
 // The file cannot be held by a payload.
 class PackError : public std::runtime_error {
@@ -24,4 +24,4 @@ std::vector<std::uint8_t> Pack(
     std::span<const std::uint8_t> data,
     const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
-}  // namespace yppack
+}  // namespace yp

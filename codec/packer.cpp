@@ -1,14 +1,14 @@
-#include "tools/yppack/packer.h"
+#include "codec/packer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "payload/decoder.h"
-#include "tools/yppack/match_finder.h"
+#include "codec/decoder.h"
+#include "codec/match_finder.h"
 
-namespace yppack {
+namespace yp {
 namespace {
 
 // Every group is a flag byte and eight items of at least one byte; a copy takes one byte more.
@@ -141,4 +141,4 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   return out;
 }
 
-}  // namespace yppack
+}  // namespace yp

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace payload {
+namespace update {
 
 struct Payload {
   const wchar_t* resource;  // RCDATA resource of this program
@@ -26,4 +26,4 @@ void RunUpdate(const std::wstring& gameDir);
 // The same for any list of payloads.
 void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads);
 
-}  // namespace payload
+}  // namespace update

@@ -1,17 +1,17 @@
-#include "payload/memory_stream.h"
+#include "update/memory_stream.h"
 
 #include <new>
 
 #include "win32/error.h"
-#include "win32/texts.h"
+#include "update/texts.h"
 
-namespace payload {
+namespace update {
 
 void MemoryStream::Reserve(std::size_t size) {
   try {
     bytes_.reserve(size);
   } catch (const std::bad_alloc&) {
-    throw win32::PlatformError(win32::text::kOutOfMemory);
+    throw win32::PlatformError(text::kOutOfMemory);
   }
 }
 
@@ -19,8 +19,8 @@ void MemoryStream::Append(const std::uint8_t* src, std::size_t n) {
   try {
     bytes_.insert(bytes_.end(), src, src + n);
   } catch (const std::bad_alloc&) {
-    throw win32::PlatformError(win32::text::kOutOfMemory);
+    throw win32::PlatformError(text::kOutOfMemory);
   }
 }
 
-}  // namespace payload
+}  // namespace update

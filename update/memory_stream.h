@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "payload/decoder.h"
+#include "codec/decoder.h"
 
-namespace payload {
+namespace update {
 
 // Throws win32::PlatformError (out of memory while growing) when it cannot grow.
 class MemoryStream final : public yp::ByteSink {
@@ -23,4 +23,4 @@ class MemoryStream final : public yp::ByteSink {
   std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace payload
+}  // namespace update

@@ -1,0 +1,55 @@
+// The folder-location dialog: explains that the game folder is unknown and offers the
+// automatic search, the manual selection and exit. Always shown modally.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "gamefolder/search.h"
+#include "ui/toolkit/application.h"
+
+class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
+ public:
+  explicit FolderLocationDialog(ui::Application& app);
+
+  // Shows the dialog modally; returns the game folder as stored in the registry record when the
+  // search found one or the player chose one, or nothing when the dialog was left without.
+  std::optional<std::wstring> ChooseGameFolder();
+
+  // What the drive pass needs of the dialog.
+  void ShowProgress(const std::wstring& text) override;
+  void ProcessMessages() override;
+  void SetSearching() override;
+  void SetIdle() override;
+  void ShowNotFound() override;
+  void Close() override;
+  bool StopRequested() const override;
+  bool CloseRequested() const override;
+
+ private:
+  void OnShow() override;
+  bool OnCloseQuery() override;
+  void OnSearchClick();
+  void OnManualClick();
+  void OnExitClick();
+
+  // The explanation, line by line.
+  ui::Label cause_;
+  ui::Label cause_continued_;
+  ui::Label search_note_;
+  ui::Label fixed_disk_note_;
+  ui::Label fixed_disk_note_continued_;
+  ui::Label progress_;
+  // Created in tab order.
+  ui::Button search_button_;  // reads "中止" during a search, and then aborts it
+  ui::Button manual_button_;
+  ui::Button exit_button_;
+
+  std::optional<std::wstring> chosen_;
+  // A drive pass is under way (its clicks arrive through the pass's message processing).
+  bool pass_running_ = false;
+  // The pass was asked to stop, by the abort button or a close request.
+  bool stop_requested_ = false;
+  // The dialog was asked to close during the pass: it closes when the pass has run out.
+  bool close_requested_ = false;
+};

@@ -1,0 +1,95 @@
+#include "ui/main_window.h"
+
+#include <array>
+
+#include "gamefolder/setting.h"
+#include "ui/folder_dialog.h"
+#include "ui/texts.h"
+#include "ui/toolkit/font.h"
+#include "ui/toolkit/message_dialog.h"
+#include "update/update.h"
+#include "win32/handles.h"
+
+namespace {
+
+constexpr SIZE kOuterSize{534, 272};
+
+// Cell height of the banner font (a positive LOGFONT height).
+constexpr int kBannerFontHeight = 16;
+constexpr COLORREF kBannerTextColour = RGB(255, 255, 255);
+// Where each banner line starts, in the banner's pixels.
+constexpr std::array<POINT, ui::text::kBannerLines.size()> kBannerLineOrigins = {
+    {{10, 10}, {10, 30}, {10, 80}, {10, 130}}};
+
+}  // namespace
+
+MainWindow::MainWindow(ui::Application& app)
+    : ui::Form(app, ui::Frame::Sizeable, ui::text::kMainCaption, kOuterSize, ui::SizeOf::Outer),
+      banner_(*this, {8, 8, 512, 185}),
+      start_update_button_(*this, {8, 200, 113, 33}, ui::text::kStartUpdateButton,
+                           [this] { OnStartUpdateClick(); }),
+      exit_button_(*this, {432, 200, 83, 33}, ui::text::kExitButton, [this] { OnExitClick(); }),
+      change_folder_button_(*this, {296, 200, 113, 33}, ui::text::kChangeFolderButton,
+                            [this] { OnChangeFolderClick(); }) {}
+
+void MainWindow::OnCreate() {
+  CenterOnScreen();
+  game_folder_ = gamefolder::ReadGameFolder();
+}
+
+void MainWindow::OnShow() {
+  PaintBanner();
+  if (!game_folder_.empty()) return;
+  AskForGameFolder();
+  // Closed before the window takes any input: the program ends with the showing.
+  if (game_folder_.empty()) Close();
+}
+
+void MainWindow::OnStartUpdateClick() {
+  update::RunUpdate(game_folder_);
+  ui::ShowInformation(Handle(), ui::text::kUpdateComplete);
+  Close();
+}
+
+void MainWindow::OnExitClick() { Close(); }
+
+// An update started after the change goes to the folder just chosen, or to the one before when
+// the dialog chose none.
+void MainWindow::OnChangeFolderClick() { AskForGameFolder(); }
+
+void MainWindow::AskForGameFolder() {
+  const auto chosen = folder_dialog_->ChooseGameFolder();
+  // Read again when nothing was chosen: a record the dialog could not mend (one of the wrong
+  // type) is reported once more.
+  game_folder_ = chosen ? *chosen : gamefolder::ReadGameFolder();
+}
+
+void MainWindow::PaintBanner() {
+  HDC canvas = banner_.Canvas();
+  const int width = banner_.GetBounds().width;
+  const int height = banner_.GetBounds().height;
+  // Blue fading towards black, one row at a time: row r has blue ((H - r) * 255) / H.
+  for (int row = 0; row < height; ++row) {
+    const auto blue = static_cast<BYTE>(((height - row) * 255) / height);
+    const win32::GdiObject brush(CreateSolidBrush(RGB(0, 0, blue)));
+    const RECT line{0, row, width, row + 1};
+    FillRect(canvas, &line, static_cast<HBRUSH>(brush.get()));
+  }
+
+  LOGFONTW lf{};
+  lf.lfHeight = kBannerFontHeight;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpynW(lf.lfFaceName, ui::WindowFontFace().c_str(), LF_FACESIZE);
+  const win32::GdiObject font(CreateFontIndirectW(&lf));
+  const HGDIOBJ old_font = SelectObject(canvas, font.get());
+  SetBkMode(canvas, TRANSPARENT);
+  SetTextColor(canvas, kBannerTextColour);
+  for (std::size_t i = 0; i < ui::text::kBannerLines.size(); ++i) {
+    const wchar_t* text = ui::text::kBannerLines[i];
+    TextOutW(canvas, kBannerLineOrigins[i].x, kBannerLineOrigins[i].y, text, lstrlenW(text));
+  }
+  // A font still selected into a device context would not be deleted.
+  SelectObject(canvas, old_font);
+  banner_.Invalidate();
+}

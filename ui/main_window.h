@@ -1,0 +1,39 @@
+// The updater's main window: the banner, the start-update, exit and change-folder buttons. It
+// holds the game folder the update writes into.
+#pragma once
+
+#include <string>
+
+#include "ui/toolkit/application.h"
+
+class FolderLocationDialog;
+
+class MainWindow : public ui::Form {
+ public:
+  explicit MainWindow(ui::Application& app);
+
+  // The dialog that asks for the game folder; set before the window is shown.
+  void SetFolderDialog(FolderLocationDialog& dialog) { folder_dialog_ = &dialog; }
+
+  // The game folder: read from the registry record at creation, again after the folder dialog
+  // has run, and the folder chosen there when it chose one.
+  const std::wstring& GameFolder() const { return game_folder_; }
+
+ private:
+  void OnCreate() override;
+  void OnShow() override;
+  void OnStartUpdateClick();
+  void OnExitClick();
+  void OnChangeFolderClick();
+  void AskForGameFolder();
+  void PaintBanner();
+
+  FolderLocationDialog* folder_dialog_ = nullptr;
+  std::wstring game_folder_;
+
+  ui::Picture banner_;
+  // Created in tab order.
+  ui::Button start_update_button_;
+  ui::Button exit_button_;
+  ui::Button change_folder_button_;
+};

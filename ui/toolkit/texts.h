@@ -1,0 +1,24 @@
+// The window layer's own texts that the updater's behaviour rests on: the message dialogs'
+// titles and buttons, the directory dialog's prompt, the failures of window creation. They are
+// shown exactly as written, on every Windows language.
+#pragma once
+
+namespace ui::text {
+
+// Message dialogs
+inline constexpr wchar_t kInformationTitle[] = L"情報";
+inline constexpr wchar_t kConfirmationTitle[] = L"確認";
+inline constexpr wchar_t kOkButton[] = L"OK";
+inline constexpr wchar_t kAbortButton[] = L"中止(&A)";
+inline constexpr wchar_t kYesButton[] = L"はい(&Y)";
+inline constexpr wchar_t kNoButton[] = L"いいえ(&N)";
+
+// Directory dialog
+inline constexpr wchar_t kCannotCreateDirectory[] = L"ディレクトリを作成できません";
+inline constexpr wchar_t kCreateDirectoryPrompt[] =
+    L"指定されたディレクトリが存在しません。作成しますか？";
+
+// Windows
+inline constexpr wchar_t kCannotCreateWindow[] = L"ウィンドウを作成できません";
+
+}  // namespace ui::text
