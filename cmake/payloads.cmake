@@ -1,10 +1,13 @@
 # The four files an updater carries, as resource name and file name, in update order.
 set(QM_PAYLOADS "EXE=quillmoor.exe" "DAT2=mg_data2.mbl" "GRA3=mg_gra3.mbl" "OGG2=mg_ogg2.mbl")
 
+set(QM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # qm_embed_payloads(RC_VAR DIR [NAMES res=file ...])
 # Packs each file of DIR with yppack into the build folder at build time and writes a resource
-# script that embeds the packed payloads as RCDATA under their resource names. Sets RC_VAR to
-# that script. Fails at configure time, naming each file that DIR lacks.
+# script that embeds the packed payloads as RCDATA under their resource names, each with its
+# digest record (codec/digest_record.h) as RCDATA "<name>_DIGEST". Sets RC_VAR to that script.
+# Fails at configure time, naming each file that DIR lacks.
 function(qm_embed_payloads rc_var dir)
   cmake_parse_arguments(ARG "" "" "NAMES" ${ARGN})
   if(NOT ARG_NAMES)
@@ -32,9 +35,18 @@ function(qm_embed_payloads rc_var dir)
       DEPENDS "${dir}/${file}" "${QM_YPPACK}"
       COMMENT "Packing ${file} as ${res}"
       VERBATIM)
-    list(APPEND packed_files "${packed}")
+    set(digest "${CMAKE_CURRENT_BINARY_DIR}/${rc_var}/${res}.digest")
+    add_custom_command(
+      OUTPUT "${digest}"
+      COMMAND "${CMAKE_COMMAND}" "-DIN=${dir}/${file}" "-DOUT=${digest}"
+              -P "${QM_CMAKE_DIR}/write_digest.cmake"
+      DEPENDS "${dir}/${file}" "${QM_CMAKE_DIR}/write_digest.cmake"
+      COMMENT "Recording the digest of ${file}"
+      VERBATIM)
+    list(APPEND packed_files "${packed}" "${digest}")
     # Relative names keep build paths out of the binary.
     string(APPEND rc_lines "${res} RCDATA \"${res}.yp\"\n")
+    string(APPEND rc_lines "${res}_DIGEST RCDATA \"${res}.digest\"\n")
   endforeach()
   if(missing)
     list(JOIN missing "\n  " missing_text)

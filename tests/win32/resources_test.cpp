@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
+#include "codec/digest_record.h"
 #include "update/update.h"
 #include "win32/error.h"
 #include "win32/resource.h"
@@ -33,6 +34,18 @@ TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   ASSERT_EQ(yp::DecodePayload(state), yp::DecodeResult::Complete);
   ASSERT_EQ(sink.bytes.size(), original.size());
   EXPECT_TRUE(std::equal(sink.bytes.begin(), sink.bytes.end(), original.begin()));
+}
+
+// The build's record of each file (its own SHA-256) agrees with the file and with this hash.
+TEST_P(EmbeddedPayload, CarriesTheDigestRecordOfItsFile) {
+  const std::wstring name = GetParam().resource;
+  const auto original = win32::FindRcData(name + L"_ORIGINAL").value();
+  const auto record = win32::FindRcData(name + L"_DIGEST");
+  ASSERT_TRUE(record);
+  const auto parsed = yp::ParseDigestRecord(*record);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->size, original.size());
+  EXPECT_EQ(parsed->sha256, yp::Sha256Of(original));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFour, EmbeddedPayload, testing::ValuesIn(update::kPayloadList),

@@ -1,0 +1,13 @@
+# cmake -DIN=FILE -DOUT=RECORD -P write_digest.cmake
+# Writes the digest record of FILE: its size in decimal, one space, its SHA-256 in lowercase hex.
+# The record is left untouched when it already says so, so that nothing downstream rebuilds.
+file(SIZE "${IN}" size)
+file(SHA256 "${IN}" hash)
+set(record "${size} ${hash}")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+  if(old STREQUAL record)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${record}")
