@@ -4,18 +4,13 @@
 #include <span>
 #include <string>
 
+#include "codec/payload_list.h"
+
 namespace update {
 
-struct Payload {
-  const wchar_t* resource;  // RCDATA resource of this program
-  const wchar_t* file;      // target file name in the game folder
-};
-
 // The four files the updater carries, in update order.
-inline constexpr Payload kPayloadList[] = {{L"EXE", L"quillmoor.exe"},
-                                           {L"DAT2", L"mg_data2.mbl"},
-                                           {L"GRA3", L"mg_gra3.mbl"},
-                                           {L"OGG2", L"mg_ogg2.mbl"}};
+using yp::kPayloadList;
+using yp::Payload;
 
 // Writes the four payloads into gameDir, all or nothing: either every target holds its new
 // content, or every target holds what it held before (or is still absent) and the folder holds
