@@ -1,0 +1,34 @@
+# A small Windows program that carries four payloads and their digest records exactly as the
+# updater does (the same embedding, the same resource compiler and linker), built here so that
+# the native tests can read a real PE file: carrier.exe, and the files it carries in
+# carrier_files/.
+find_program(QM_MINGW_WINDRES i686-w64-mingw32-windres REQUIRED)
+find_program(QM_MINGW_LD i686-w64-mingw32-ld REQUIRED)
+
+set(QM_CARRIER_FILES ${CMAKE_CURRENT_BINARY_DIR}/carrier_files)
+set(QM_CARRIER_EXE ${CMAKE_CURRENT_BINARY_DIR}/carrier.exe)
+foreach(pair IN LISTS QM_PAYLOADS)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 1 file)
+  string(REPEAT "${file}: a line of the file the carrier holds\n" 40 content)
+  file(CONFIGURE OUTPUT ${QM_CARRIER_FILES}/${file} CONTENT "${content}")
+endforeach()
+
+set(QM_YPPACK $<TARGET_FILE:yppack>)
+qm_embed_payloads(QM_CARRIER_RC ${QM_CARRIER_FILES})
+get_filename_component(rc_dir ${QM_CARRIER_RC} DIRECTORY)
+set(carried "")
+foreach(pair IN LISTS QM_PAYLOADS)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 res)
+  list(APPEND carried ${rc_dir}/${res}.yp ${rc_dir}/${res}.digest)
+endforeach()
+add_custom_command(
+  OUTPUT ${QM_CARRIER_EXE}
+  COMMAND ${QM_MINGW_WINDRES} -i ${QM_CARRIER_RC} -o ${rc_dir}/carrier.o
+  COMMAND ${QM_MINGW_LD} --subsystem windows -e 0 -s -o ${QM_CARRIER_EXE} ${rc_dir}/carrier.o
+  DEPENDS ${QM_CARRIER_RC} ${carried}
+  WORKING_DIRECTORY ${rc_dir}
+  COMMENT "Building the payload carrier"
+  VERBATIM)
+add_custom_target(carrier DEPENDS ${QM_CARRIER_EXE})
