@@ -57,7 +57,7 @@ bench: win32
 	@tools/bench.sh
 
 dist: win32
-	@tools/dist.sh $(EXE)
+	@tools/dist.sh $(EXE) $(PAYLOAD_DIR)
 
 clean:
 	rm -rf build

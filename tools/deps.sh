@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
   libwine:i386
+  osslsigncode openssl
 )
 
 sudo=()

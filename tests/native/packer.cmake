@@ -1,13 +1,15 @@
 # Tests of the packer: round trips through the shared decoder, optimality against an exhaustive
-# reference, and the command line.
+# reference, and the command line (also on the payload carrier of carrier.cmake).
 add_executable(packer_test ${CMAKE_CURRENT_LIST_DIR}/packer_test.cpp)
 target_link_libraries(packer_test PRIVATE yp_packer yp_decoder GTest::gtest_main)
 qm_warnings(packer_test)
 gtest_discover_tests(packer_test)
 
 add_executable(packer_cli_test ${CMAKE_CURRENT_LIST_DIR}/packer_cli_test.cpp)
-target_link_libraries(packer_cli_test PRIVATE GTest::gtest_main)
-target_compile_definitions(packer_cli_test PRIVATE YPPACK_PATH="$<TARGET_FILE:yppack>")
-add_dependencies(packer_cli_test yppack)
+target_link_libraries(packer_cli_test PRIVATE yp_digest GTest::gtest_main)
+target_compile_definitions(packer_cli_test PRIVATE YPPACK_PATH="$<TARGET_FILE:yppack>"
+                                                   QM_CARRIER_EXE="${QM_CARRIER_EXE}"
+                                                   QM_CARRIER_FILES="${QM_CARRIER_FILES}")
+add_dependencies(packer_cli_test yppack carrier)
 qm_warnings(packer_cli_test)
 gtest_discover_tests(packer_cli_test)

@@ -1,48 +1,65 @@
-// yppack: packs files into YP payloads and unpacks them again, on the build host.
+// yppack: packs files into YP payloads, unpacks and describes them, and checks what a built
+// updater carries, on the build host.
 //
 // Every payload written is decoded again with the updater's own decoder and compared with its
 // file before it is kept, and outputs appear whole or not at all (a temporary file beside the
 // output, then a rename), so that an interrupted or failed build never leaves a broken payload.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "codec/decoder.h"
+#include "codec/format.h"
 #include "codec/packer.h"
+#include "codec/sha256.h"
+#include "tools/yppack/files.h"
+#include "tools/yppack/payload.h"
+#include "tools/yppack/verify.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using yppack::Bytes;
+using yppack::Failure;
 
 constexpr const char* kUsage =
-    "usage: yppack pack IN OUT     pack file IN into the YP payload OUT\n"
-    "       yppack unpack IN OUT   unpack the YP payload IN into file OUT\n"
+    "usage: yppack pack IN OUT               pack file IN into the YP payload OUT\n"
+    "       yppack unpack IN OUT             unpack the YP payload IN into file OUT\n"
+    "       yppack unpack --lenient IN OUT   unpack any bytes IN as the updater would\n"
+    "       yppack info PAYLOAD              show a payload's header, sizes and digest\n"
+    "       yppack verify UPDATER [DIR]      check the files a built updater carries\n"
     "\n"
-    "pack writes the smallest payload the format allows and checks it by unpacking it again;\n"
-    "files of up to 16,777,215 bytes can be packed. unpack refuses a payload whose stream ends\n"
-    "before its file does. OUT is replaced only when the whole job has succeeded. A progress\n"
-    "bar is shown on a terminal; pack prints one summary line.\n";
+    "pack writes the smallest payload the format allows and checks it by unpacking it again. A\n"
+    "file may have up to 16,777,215 bytes and its packed stream as many; the format has no\n"
+    "stored mode, so data that does not compress fits only up to 14,913,080 bytes.\n"
+    "unpack refuses a payload whose stream ends before its file does, and a file that is not a\n"
+    "payload as pack writes it: \"YP\", the stream's length, and a stream that ends with the\n"
+    "group that completes the file. --lenient decodes whatever the header holds.\n"
+    "verify decodes each payload of UPDATER (signed or not) with the updater's decoder and\n"
+    "compares it with the digest record the updater carries and, with DIR, with the file of\n"
+    "that name in DIR; it exits with 1 when any file differs or is missing.\n"
+    "OUT is replaced only when the whole job has succeeded, and never when it is not a regular\n"
+    "file. A progress bar is shown on a terminal; pack prints one summary line.\n";
 
-// A failure to report: the message names the file and the cause.
-class Failure : public std::runtime_error {
- public:
-  Failure(const std::string& file, const std::string& cause)
-      : std::runtime_error(file + ": " + cause) {}
-};
+// The largest file that packs whatever its content: every byte a literal costs 9 bits, so the
+// largest stream holds this many groups of eight.
+constexpr std::size_t kMaxIncompressibleSize =
+    yp::kMaxStreamLength / (1 + yp::kItemsPerGroup) * yp::kItemsPerGroup;
+constexpr std::size_t kMaxPayloadSize = yp::kHeaderSize + yp::kMaxStreamLength;
 
-std::string ErrnoText() { return std::strerror(errno); }
+const std::string kFileLimitText =
+    "a payload holds a file of at most " + std::to_string(yp::kMaxDecodedSize) +
+    " bytes, packed into a stream of at most " + std::to_string(yp::kMaxStreamLength) +
+    " (so at most " + std::to_string(kMaxIncompressibleSize) + " bytes that do not compress)";
+const std::string kPayloadLimitText =
+    "a payload has at most " + std::to_string(kMaxPayloadSize) + " bytes";
+constexpr const char* kTruncated =
+    "truncated payload: its stream ends before the whole file is decoded";
+constexpr const char* kLenientHint = " (yppack unpack --lenient decodes it as the updater would)";
 
 // Shows a bar on stderr once the work has taken a moment, and only on a terminal: builds and
 // scripts see nothing.
@@ -81,123 +98,77 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
 };
 
-Bytes ReadFile(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) throw Failure(path, "cannot open: " + ErrnoText());
-  Bytes data;
-  std::uint8_t chunk[1 << 16];
-  while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get())) {
-    data.insert(data.end(), chunk, chunk + got);
-  }
-  if (std::ferror(file.get())) throw Failure(path, "cannot read: " + ErrnoText());
-  return data;
-}
-
-// Writes `data` to a temporary file in the folder of `path` and renames it over `path`. On any
-// failure the temporary file is removed and `path` is left as it was.
-void WriteFileAtomically(const std::string& path, const Bytes& data) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) throw Failure(path, "cannot create: " + ErrnoText());
-  auto fail = [&](const std::string& cause) {
-    const std::string text = cause + ErrnoText();
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    return Failure(path, text);
-  };
-  // mkstemp makes the file private; give it the permissions an ordinary new file gets.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) throw fail("cannot set permissions: ");
-  std::size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t n = write(fd, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw fail("cannot write: ");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (close(fd) != 0) {
-    const std::string text = "cannot write: " + ErrnoText();
-    unlink(temp.c_str());
-    throw Failure(path, text);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string text = "cannot replace: " + ErrnoText();
-    unlink(temp.c_str());
-    throw Failure(path, text);
-  }
-}
-
-class VectorSink final : public yp::ByteSink {
- public:
-  VectorSink(Bytes& out, ProgressBar* bar, std::size_t total)
-      : out_(out), bar_(bar), total_(total) {}
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    out_.insert(out_.end(), src, src + n);
-    if (bar_ != nullptr) bar_->Update(out_.size(), total_);
-  }
-
- private:
-  Bytes& out_;
-  ProgressBar* bar_;
-  std::size_t total_;
-};
-
-// Decodes with the updater's decoder into `out`; false when the payload is truncated.
-bool Decode(const Bytes& payload, Bytes& out, ProgressBar* bar) {
-  auto state = std::make_unique<yp::DecoderState>();
-  state->trace = nullptr;
-  yp::SpanSource source(payload.data(), payload.size());
-  yp::Prime(*state, source);
-  VectorSink sink(out, bar, state->decodedSize);
-  state->sink = &sink;
-  return yp::DecodePayload(*state) == yp::DecodeResult::Complete;
+// The payload's size as a share of its file's, as pack and info print it.
+std::string Ratio(std::size_t payload, std::size_t file) {
+  if (file == 0) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, " (%.1f%%)",
+                100.0 * static_cast<double>(payload) / static_cast<double>(file));
+  return text;
 }
 
 void PackFile(const std::string& in, const std::string& out) {
-  const Bytes data = ReadFile(in);
-  if (data.size() > yp::kMaxDecodedSize) {
-    throw Failure(in, "has " + std::to_string(data.size()) + " bytes, more than the " +
-                          std::to_string(yp::kMaxDecodedSize) + " that a payload can hold");
-  }
+  yppack::CheckReplaceable(out);
+  const Bytes data = yppack::ReadFile(in, yp::kMaxDecodedSize, kFileLimitText);
   Bytes payload;
   {
     ProgressBar bar("packing " + in);
     try {
-      payload = yp::Pack(
-          data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+      payload =
+          yp::Pack(data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
     } catch (const yp::PackError& e) {
-      throw Failure(in, e.what());
+      throw Failure(in, std::string(e.what()) + " (such a file fits up to " +
+                            std::to_string(kMaxIncompressibleSize) + " bytes)");
     }
   }
   Bytes check;
-  if (!Decode(payload, check, nullptr) || check != data) {
+  if (!yppack::Decode(payload, check) || check != data) {
     throw Failure(in, "internal error: the packed payload does not unpack to the file");
   }
-  WriteFileAtomically(out, payload);
-  std::printf("%s: %zu -> %zu bytes", in.c_str(), data.size(), payload.size());
-  if (!data.empty())
-    std::printf(" (%.1f%%)",
-                100.0 * static_cast<double>(payload.size()) / static_cast<double>(data.size()));
-  std::printf("\n");
+  yppack::WriteFileAtomically(out, payload);
+  std::printf("%s: %zu -> %zu bytes%s\n", in.c_str(), data.size(), payload.size(),
+              Ratio(payload.size(), data.size()).c_str());
 }
 
-void UnpackFile(const std::string& in, const std::string& out) {
-  const Bytes payload = ReadFile(in);
+void UnpackFile(const std::string& in, const std::string& out, bool lenient) {
+  yppack::CheckReplaceable(out);
+  const Bytes payload = yppack::ReadFile(in, kMaxPayloadSize, kPayloadLimitText);
+  if (!lenient) {
+    if (const auto cause = yppack::NotAsPacked(payload)) {
+      throw Failure(in, "is not a YP payload: " + *cause + kLenientHint);
+    }
+  }
   Bytes data;
   {
     ProgressBar bar("unpacking " + in);
-    if (!Decode(payload, data, &bar)) {
-      throw Failure(in, "truncated payload: its stream ends before the whole file is decoded");
-    }
+    const bool complete = yppack::Decode(
+        payload, data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+    if (!complete) throw Failure(in, kTruncated);
   }
-  WriteFileAtomically(out, data);
+  yppack::WriteFileAtomically(out, data);
+}
+
+// Prints what the header says and what the stream decodes to; throws when it is not a payload
+// as the packer writes it, after printing what could be read.
+void Describe(const std::string& file) {
+  const Bytes payload = yppack::ReadFile(file, kMaxPayloadSize, kPayloadLimitText);
+  const auto header = yppack::ReadHeader(payload);
+  if (!header) throw Failure(file, "is not a YP payload: " + *yppack::NotAsPacked(payload));
+  const auto printable = [](std::uint8_t c) { return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.'; };
+  std::printf("%s\n", file.c_str());
+  std::printf("  signature      %02X %02X \"%c%c\"\n", header->signature[0], header->signature[1],
+              printable(header->signature[0]), printable(header->signature[1]));
+  std::printf("  decoded size   %u bytes\n", header->decodedSize);
+  std::printf("  stream length  %u bytes\n", header->streamLength);
+  std::printf("  payload        %zu bytes%s\n", payload.size(),
+              Ratio(payload.size(), header->decodedSize).c_str());
+  Bytes data;
+  if (!yppack::Decode(payload, data)) throw Failure(file, kTruncated);
+  std::printf("  sha256         %s\n", yp::ToHex(yp::Sha256Of(data)).c_str());
+  if (const auto cause = yppack::NotAsPacked(payload)) {
+    throw Failure(file, "is not a YP payload as yppack writes it: " + *cause +
+                            " (the updater decodes it all the same)");
+  }
 }
 
 }  // namespace
@@ -208,17 +179,25 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (args.size() != 3 || (args[0] != "pack" && args[0] != "unpack")) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const auto is = [&args](const char* command, std::size_t count) {
+    return args.size() == count && args[0] == command;
+  };
+  const bool lenient = args.size() == 4 && args[1] == "--lenient";
   try {
-    if (args[0] == "pack") {
+    if (is("pack", 3)) {
       PackFile(args[1], args[2]);
+    } else if (is("unpack", 3) || (is("unpack", 4) && lenient)) {
+      UnpackFile(args[args.size() - 2], args[args.size() - 1], lenient);
+    } else if (is("info", 2)) {
+      Describe(args[1]);
+    } else if (is("verify", 2) || is("verify", 3)) {
+      yppack::VerifyUpdater(args[1], args.size() == 3 ? std::optional(args[2]) : std::nullopt);
     } else {
-      UnpackFile(args[1], args[2]);
+      std::fputs(kUsage, stderr);
+      return 2;
     }
   } catch (const std::exception& e) {
+    std::fflush(stdout);
     std::fprintf(stderr, "yppack: %s\n", e.what());
     return 1;
   }

@@ -1,0 +1,96 @@
+#include "tools/yppack/payload.h"
+
+#include <memory>
+
+#include "codec/decoder.h"
+#include "codec/format.h"
+
+namespace yppack {
+namespace {
+
+std::uint32_t U24(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16;
+}
+
+class VectorSink final : public yp::ByteSink {
+ public:
+  VectorSink(Bytes& out, const std::function<void(std::size_t, std::size_t)>& progress,
+             std::size_t total)
+      : out_(out), progress_(progress), total_(total) {}
+  void Append(const std::uint8_t* src, std::size_t n) override {
+    out_.insert(out_.end(), src, src + n);
+    if (progress_) progress_(out_.size(), total_);
+  }
+
+ private:
+  Bytes& out_;
+  const std::function<void(std::size_t, std::size_t)>& progress_;
+  std::size_t total_;
+};
+
+// The number of stream bytes up to the end of the group that completes a file of `decodedSize`
+// bytes, none for an empty file, which the packer writes as the bare header; nothing when the
+// stream ends before a byte the file depends on. Only flag bytes and length codes are read.
+std::optional<std::size_t> GroupsLength(std::span<const std::uint8_t> payload,
+                                        std::uint32_t decodedSize) {
+  std::size_t at = yp::kHeaderSize;
+  std::size_t produced = 0;
+  while (produced < decodedSize) {
+    if (at >= payload.size()) return std::nullopt;
+    const std::uint8_t flags = payload[at++];
+    for (std::size_t item = 0; item < yp::kItemsPerGroup; ++item) {
+      const bool copy = (flags & (0x80u >> item)) != 0;
+      const std::size_t size = copy ? 2 : 1;
+      if (produced < decodedSize) {
+        if (at + size > payload.size()) return std::nullopt;
+        produced += copy ? yp::kLengthTable[payload[at] & 0x0F] : 1;
+      }
+      at += size;
+    }
+  }
+  return at - yp::kHeaderSize;
+}
+
+}  // namespace
+
+std::optional<Header> ReadHeader(std::span<const std::uint8_t> payload) {
+  if (payload.size() < yp::kHeaderSize) return std::nullopt;
+  return Header{{payload[0], payload[1]}, U24(payload, 2), U24(payload, 5)};
+}
+
+bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
+            const std::function<void(std::size_t done, std::size_t total)>& progress) {
+  auto state = std::make_unique<yp::DecoderState>();
+  state->trace = nullptr;
+  yp::SpanSource source(payload.data(), payload.size());
+  yp::Prime(*state, source);
+  VectorSink sink(out, progress, state->decodedSize);
+  state->sink = &sink;
+  return yp::DecodePayload(*state) == yp::DecodeResult::Complete;
+}
+
+std::optional<std::string> NotAsPacked(std::span<const std::uint8_t> payload) {
+  const auto header = ReadHeader(payload);
+  if (!header) {
+    return "it has " + std::to_string(payload.size()) + " bytes, fewer than the " +
+           std::to_string(yp::kHeaderSize) + " of a header";
+  }
+  if (header->signature != std::array<std::uint8_t, 2>{'Y', 'P'}) {
+    return "it does not start with \"YP\"";
+  }
+  const std::size_t follow = payload.size() - yp::kHeaderSize;
+  if (header->streamLength != follow) {
+    return std::string(follow < header->streamLength ? "truncated: " : "") +
+           "its header gives a stream of " + std::to_string(header->streamLength) + " bytes, but " +
+           std::to_string(follow) + " follow the header";
+  }
+  const auto groups = GroupsLength(payload, header->decodedSize);
+  if (!groups) return "truncated: its stream ends before the whole file is decoded";
+  if (*groups != follow) {
+    return "its groups end after " + std::to_string(*groups) + " bytes of its " +
+           std::to_string(follow) + "-byte stream";
+  }
+  return std::nullopt;
+}
+
+}  // namespace yppack
