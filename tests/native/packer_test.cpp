@@ -16,36 +16,23 @@
 #include <vector>
 
 #include "codec/decoder.h"
+#include "tests/support/reference_decoder.h"
+#include "tests/support/vector_sink.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class VectorSink final : public yp::ByteSink {
- public:
-  explicit VectorSink(Bytes& out) : out_(out) {}
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    out_.insert(out_.end(), src, src + n);
-  }
-
- private:
-  Bytes& out_;
-};
+using yp_test::ReadU24;
 
 // What the updater's decoder makes of a payload; nullopt when it calls it truncated.
 std::optional<Bytes> Unpack(const Bytes& payload) {
   auto state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(payload.data(), payload.size());
   yp::Prime(*state, source);
-  Bytes out;
-  VectorSink sink(out);
+  yp_test::VectorSink sink;
   state->sink = &sink;
   if (yp::DecodePayload(*state) != yp::DecodeResult::Complete) return std::nullopt;
-  return out;
-}
-
-std::uint32_t U24(const Bytes& b, std::size_t at) {
-  return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16;
+  return std::move(sink.bytes);
 }
 
 // A payload of literals only: the most any file may cost.
@@ -136,8 +123,8 @@ Bytes PackAndCheck(const Bytes& data) {
   if (payload.size() < 8) return payload;
   EXPECT_EQ(payload[0], 'Y');
   EXPECT_EQ(payload[1], 'P');
-  EXPECT_EQ(U24(payload, 2), data.size());
-  EXPECT_EQ(U24(payload, 5), payload.size() - 8);
+  EXPECT_EQ(ReadU24(payload, 2), data.size());
+  EXPECT_EQ(ReadU24(payload, 5), payload.size() - 8);
   EXPECT_LE(payload.size(), LiteralSize(data.size()));
   const std::optional<Bytes> back = Unpack(payload);
   EXPECT_TRUE(back.has_value());
@@ -258,7 +245,7 @@ TEST(Pack, IsOptimalOnLargerFiles) {
 TEST(Pack, RefusesWhatAPayloadCannotHold) {
   // The largest file packs; one byte more is refused before any work.
   const Bytes largest(yp::kMaxDecodedSize, 0);
-  EXPECT_EQ(U24(yp::Pack(largest), 2), yp::kMaxDecodedSize);
+  EXPECT_EQ(ReadU24(yp::Pack(largest), 2), yp::kMaxDecodedSize);
   EXPECT_THROW(yp::Pack(Bytes(yp::kMaxDecodedSize + 1, 0)), yp::PackError);
   // Incompressible data grows by an eighth: past about 14.9 MB its stream no longer fits.
   EXPECT_THROW(yp::Pack(Random(14950000, 9)), yp::PackError);

@@ -1,13 +1,8 @@
 # game-folder tests: the registry record and the manual selection in the shared prefix, the
 # drive pass in a prefix of its own with known drives (qm_prefix_fixture).
-add_library(gamefolder_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/gamefolder_support.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/gamefolder_support.h)
-target_link_libraries(gamefolder_test_support PUBLIC qm_win32 GTest::gtest)
-qm_warnings(gamefolder_test_support)
-
 foreach(area IN ITEMS setting manual search)
   add_executable(gamefolder_${area}_test ${CMAKE_CURRENT_LIST_DIR}/gamefolder_${area}_test.cpp)
-  target_link_libraries(gamefolder_${area}_test PRIVATE qm_gamefolder gamefolder_test_support
+  target_link_libraries(gamefolder_${area}_test PRIVATE qm_gamefolder qm_win32_test_support
                                                         GTest::gtest_main)
   qm_warnings(gamefolder_${area}_test)
 endforeach()

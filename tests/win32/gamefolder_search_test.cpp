@@ -12,13 +12,14 @@
 
 #include "gamefolder/search.h"
 #include "gamefolder/setting.h"
-#include "gamefolder_support.h"
+#include "tests/win32/support/folders.h"
+#include "tests/win32/support/saved_key.h"
 #include "win32/error.h"
 
 namespace {
 
-using gamefolder_test::MakeEntries;
-using gamefolder_test::MakeFolderListedBefore;
+using win32_test::MakeEntries;
+using win32_test::MakeFolderListedBefore;
 
 constexpr wchar_t kProgress[] = L"検索中 ";
 
@@ -42,7 +43,7 @@ class RecordingView final : public gamefolder::SearchView {
       stop_requested = true;
       close_requested_ = entering == kProgress + close_on;
     }
-    if (entering == kProgress + vanish_on) gamefolder_test::RemoveTree(vanish_on);
+    if (entering == kProgress + vanish_on) win32_test::RemoveTree(vanish_on);
   }
   void SetSearching() override { calls.push_back("searching"); }
   void SetIdle() override { calls.push_back("idle"); }
@@ -85,7 +86,7 @@ class DrivePass : public testing::Test {
   }
   void SetUp() override {
     for (const wchar_t* root : {L"D:\\", L"E:\\", L"F:\\", L"G:\\"}) {
-      gamefolder_test::EmptyFolder(root);
+      win32_test::EmptyFolder(root);
     }
   }
   void TearDown() override { SetUp(); }
@@ -112,7 +113,7 @@ class DrivePass : public testing::Test {
 
   std::optional<std::wstring> result_ = L"stale";
 
-  gamefolder_test::SavedKey saved_{L"Software\\Kestrelby"};
+  win32_test::SavedKey saved_{L"Software\\Kestrelby"};
 };
 
 struct PassCase {
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Of two game folders the one listed first wins, and the other is never entered.
 TEST_F(DrivePass, FirstGameFolderInListingOrderWins) {
   MakeEntries({L"D:\\p\\mg_data.mbl", L"D:\\q\\mg_data.mbl"});
-  const auto order = gamefolder_test::ListingOrder(L"D:\\");
+  const auto order = win32_test::ListingOrder(L"D:\\");
   ASSERT_EQ(order.size(), 2u);
   RecordingView view;
   Run(view);
