@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
+#include "codec/match_finder.h"
 #include "tests/support/reference_decoder.h"
 #include "tests/support/vector_sink.h"
 
@@ -239,6 +240,44 @@ TEST(Pack, IsOptimalOnLargerFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PackAndCheck(c.data).size(), ReferenceSize(c.data));
+  }
+}
+
+// Bytes from `first` to 255 in which no two adjacent bytes occur twice in the same order: the
+// Lyndon words of length one and two over that alphabet in order (a de Bruijn sequence), cut
+// at n. They hold no copy of two bytes or more.
+Bytes DistinctPairs(std::size_t n, int first) {
+  Bytes out;
+  for (int a = first; a < 256 && out.size() < n; ++a) {
+    out.push_back(static_cast<std::uint8_t>(a));
+    for (int b = a + 1; b < 256; ++b) {
+      out.insert(out.end(), {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)});
+    }
+  }
+  out.resize(n);
+  return out;
+}
+
+// The last one or two bytes of a file are too few to start a copy of their own, but a copy that
+// covers them may run past the end. Here they occur only at the start of the file, `distance`
+// back: at 4,095 a copy reaches them, at 4,096 none does. With the copy, the 4,097 bytes take
+// one group fewer than as literals, and one byte more for the copy.
+TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
+  const Bytes tail = {1, 2};
+  for (const std::size_t distance : {yp::kMaxReach, yp::kMaxReach + 1}) {
+    SCOPED_TRACE(testing::Message() << "tail " << distance << " back");
+    const Bytes data = Concat(Concat(tail, DistinctPairs(distance - tail.size(), 3)), tail);
+    const bool reached = distance <= yp::kMaxReach;
+    const yp::LongestMatches matches = yp::FindLongestMatches(data, {});
+    for (std::size_t left = 1; left <= tail.size(); ++left) {
+      const std::size_t p = data.size() - left;
+      EXPECT_EQ(matches.length[p], reached ? left : 0u) << left << " bytes left";
+      if (reached) EXPECT_EQ(matches.distance[p], distance) << left << " bytes left";
+    }
+    const std::size_t size = PackAndCheck(data).size();
+    EXPECT_EQ(size, ReferenceSize(data));
+    EXPECT_EQ(size, reached ? LiteralSize(data.size()) - (1 + yp::kItemsPerGroup) + 1
+                            : LiteralSize(data.size()));
   }
 }
 
