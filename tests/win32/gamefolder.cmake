@@ -10,5 +10,7 @@ gtest_discover_tests(gamefolder_setting_test DISCOVERY_TIMEOUT 120 DISCOVERY_MOD
 gtest_discover_tests(gamefolder_manual_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 
 # C: typed as a network drive, so that the pass does not walk the Windows tree; two fixed disks,
-# an optical and a removable drive, each empty.
-qm_prefix_fixture(search_prefix gamefolder_search_test c=network d=hd e=cdrom f=floppy g=hd)
+# an optical and a removable drive, each empty. And a prefix with no fixed disk at all.
+qm_prefix_fixture(search_prefix gamefolder_search_test TEST_FILTER -NoFixedDisk.*
+                  c=network d=hd e=cdrom f=floppy g=hd)
+qm_prefix_fixture(no_disk_prefix gamefolder_search_test TEST_FILTER NoFixedDisk.* c=network)

@@ -1,6 +1,7 @@
 // The drive pass over real drives. It runs in a prefix of its own (see gamefolder.cmake) whose
 // drive C: is not a fixed disk, D: and G: are fixed disks with nothing on them, E: is an
-// optical and F: a removable drive; each case lays out its own tree on them.
+// optical and F: a removable drive; each case lays out its own tree on them. NoFixedDisk runs
+// in another prefix, whose only drive C: is not a fixed disk.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,23 @@ TEST_F(DrivePass, SearchFolderEntersNothingWhenStoppedOrGivenNoFolder) {
   EXPECT_TRUE(view.progress.empty());
   EXPECT_EQ(view.messages, 0u);
   EXPECT_EQ(search.Found(), std::nullopt);
+}
+
+// With no fixed disk at all the pass enters nothing, stores nothing and says at once that
+// nothing was found.
+TEST(NoFixedDisk, ThePassReportsNotFoundAtOnce) {
+  for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+    const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+    ASSERT_NE(GetDriveTypeW(root), static_cast<UINT>(DRIVE_FIXED))
+        << static_cast<char>(letter) << ": this test needs the prefix of its ctest fixture";
+  }
+  win32_test::SavedKey saved{L"Software\\Kestrelby"};
+  RecordingView view;
+  EXPECT_EQ(gamefolder::RunDrivePass(view), std::nullopt);
+  EXPECT_EQ(view.calls, kNotFound);
+  EXPECT_TRUE(view.progress.empty());
+  EXPECT_EQ(view.messages, 0u);
+  EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
 }
 
 }  // namespace
