@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <ostream>
@@ -14,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/support/eventually.h"
 #include "tests/win32/support/folders.h"
 #include "win32/error.h"
 
 namespace {
+
+using win32_test::Eventually;
 
 namespace dd = ui::directory_dialog;
 
@@ -36,16 +38,6 @@ std::wstring CurrentFolder() {
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Polls until `ready` holds; false when a person would long have given up.
-bool Eventually(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Sleep(10);
-  }
-  return true;
 }
 
 // Works the dialog from outside its thread. Clicks and keys are posted, as input arrives;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,11 +15,14 @@
 
 #include "gamefolder/setting.h"
 #include "gamefolder/setting_seam.h"
+#include "tests/win32/support/eventually.h"
 #include "tests/win32/support/folders.h"
 #include "tests/win32/support/saved_key.h"
 #include "win32/error.h"
 
 namespace {
+
+using win32_test::Eventually;
 
 constexpr wchar_t kGame[] = L"D:\\game";
 constexpr wchar_t kCaption[] = L"インストール先不明";
@@ -31,16 +32,6 @@ constexpr wchar_t kExit[] = L"終了";
 constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
 constexpr int kFolderNameField = 101;  // of the directory dialog
 constexpr wchar_t kRefused[] = L"'GameDir' の設定に失敗しました.";
-
-// Polls until `ready` holds; false when a person would long have given up.
-bool Eventually(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Sleep(10);
-  }
-  return true;
-}
 
 // Asked with a time limit: the dialog's thread may have stopped answering (a test that fails).
 std::wstring TextOf(HWND window) {
