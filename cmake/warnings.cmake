@@ -1,5 +1,5 @@
-# Warnings for the project's own targets (not for GoogleTest).
+# Warnings for the project's own targets (not for GoogleTest), each one an error.
 function(qm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                                           -Wno-sign-conversion)
+                                           -Wno-sign-conversion -Werror)
 endfunction()

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "codec/decoder.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/reference_decoder.h"
 
 namespace {
 
@@ -34,39 +36,6 @@ class CheckingSink final : public yp::ByteSink {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The format as plainly as it can be written: groups of a flag and eight items over a zeroed
-// 16 KiB ring, one byte at a time; stream bytes past the end read as zeros.
-std::vector<std::uint8_t> PlainDecode(const std::uint8_t* in, std::size_t size,
-                                      std::uint32_t decoded) {
-  std::vector<std::uint8_t> ring(yp::kRingSize, 0), out;
-  std::size_t pos = yp::kHeaderSize, ringPos = 0;
-  auto at = [&](std::size_t i) -> std::uint8_t { return i < size ? in[i] : 0; };
-  auto put = [&](std::uint8_t c) {
-    out.push_back(c);
-    ring[ringPos] = c;
-    ringPos = (ringPos + 1) % yp::kRingSize;
-  };
-  do {
-    unsigned flags = at(pos++);
-    for (std::size_t item = 0; item < yp::kItemsPerGroup; ++item, flags <<= 1) {
-      if ((flags & 0x80) == 0) {
-        put(at(pos++));
-        continue;
-      }
-      const std::uint8_t b1 = at(pos), b2 = at(pos + 1);
-      pos += 2;
-      const std::size_t distance = (b1 >> 4) | std::size_t{b2} << 4;
-      std::size_t src = (ringPos + yp::kRingSize - distance) % yp::kRingSize;
-      for (std::size_t i = 0; i < yp::kLengthTable[b1 & 0x0F]; ++i) {
-        put(ring[src]);
-        src = (src + 1) % yp::kRingSize;
-      }
-    }
-  } while (out.size() < decoded);
-  out.resize(decoded);
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QM_FUZZ_CHECK(sink.count() <= decoded);
   if (result == yp::DecodeResult::Complete) {
     QM_FUZZ_CHECK(sink.count() == decoded);
-    if (decoded <= kCompareUpTo) QM_FUZZ_CHECK(sink.bytes() == PlainDecode(data, size, decoded));
+    if (decoded <= kCompareUpTo) {
+      QM_FUZZ_CHECK(sink.bytes() == yp_test::ReferenceDecode(std::span(data, size)));
+    }
   }
   return 0;
 }

@@ -6,25 +6,15 @@
 #include <span>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "codec/decoder.h"
 #include "codec/packer.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/reference_decoder.h"
+#include "tests/support/vector_sink.h"
 
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;  // keeps each run quick
-
-class VectorSink final : public yp::ByteSink {
- public:
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    bytes.insert(bytes.end(), src, src + n);
-  }
-  std::vector<std::uint8_t> bytes;
-};
-
-std::uint32_t U24(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16;
-}
 
 }  // namespace
 
@@ -33,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> payload = yp::Pack(std::span(data, size));
   QM_FUZZ_CHECK(payload.size() <= yp::kHeaderSize + 9 * ((size + 7) / 8));
   QM_FUZZ_CHECK(payload[0] == 'Y' && payload[1] == 'P');
-  QM_FUZZ_CHECK(U24(payload, 2) == size);
-  QM_FUZZ_CHECK(U24(payload, 5) == payload.size() - yp::kHeaderSize);
+  QM_FUZZ_CHECK(yp_test::ReadU24(payload, 2) == size);
+  QM_FUZZ_CHECK(yp_test::ReadU24(payload, 5) == payload.size() - yp::kHeaderSize);
 
   static const std::unique_ptr<yp::DecoderState> state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(payload.data(), payload.size());
   yp::Prime(*state, source);
   state->trace = nullptr;
-  VectorSink sink;
+  yp_test::VectorSink sink;
   state->sink = &sink;
   QM_FUZZ_CHECK(yp::DecodePayload(*state) == yp::DecodeResult::Complete);
   QM_FUZZ_CHECK(sink.bytes == std::vector<std::uint8_t>(data, data + size));

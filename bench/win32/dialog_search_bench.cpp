@@ -14,6 +14,7 @@
 #include "bench/win32/search_tree.h"
 #include "bench/win32/timing.h"
 #include "gamefolder/search.h"
+#include "tests/win32/support/folders.h"
 #include "ui/folder_dialog.h"
 #include "ui/toolkit/application.h"
 
@@ -43,7 +44,7 @@ int Run(int repetitions) {
     walk.push_back(walk_time);
     pass.push_back(pass_time);
   }
-  search_bench::RemoveTree(root);
+  win32_test::RemoveTree(root);
 
   const double walk_median = bench::Median(walk), pass_median = bench::Median(pass);
   const double per_folder = 1e6 / static_cast<double>(folders + 1);

@@ -15,6 +15,7 @@
 #include "bench/win32/search_tree.h"
 #include "bench/win32/timing.h"
 #include "gamefolder/search.h"
+#include "tests/win32/support/folders.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int Run(int repetitions) {
     walk.push_back(walk_time);
     pass.push_back(pass_time);
   }
-  search_bench::RemoveTree(root);
+  win32_test::RemoveTree(root);
   if (walked != folders + 1 || searched != walked || found) {
     throw std::runtime_error("the walks did not cover the tree");
   }

@@ -43,24 +43,6 @@ std::size_t MakeTree(const std::wstring& root) {
   return MakeLevel(root, 0);
 }
 
-void RemoveTree(const std::wstring& root) {
-  WIN32_FIND_DATAW entry;
-  const win32::Find listing(FindFirstFileW((root + L"\\*.*").c_str(), &entry));
-  if (listing) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = root + L"\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(listing.get(), &entry));
-  }
-  RemoveDirectoryW(root.c_str());
-}
-
 std::size_t BareWalk(const std::wstring& folder) {
   std::size_t entered = 1;
   WIN32_FIND_DATAW entry;

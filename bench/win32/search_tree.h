@@ -18,8 +18,6 @@ inline constexpr std::size_t kFilesPerFolder = 2;
 // Makes the tree below `root` (created too; must not exist) and returns its folder count,
 // `root` excluded. Throws std::runtime_error when a folder or file cannot be made.
 std::size_t MakeTree(const std::wstring& root);
-// Removes `root` and everything below it.
-void RemoveTree(const std::wstring& root);
 
 // The walk the pass is held against: FindFirstFileW over folder + "\*.*", into every subfolder,
 // nothing else. Returns the folders entered, `folder` included.

@@ -12,5 +12,5 @@ endif()
 qm_embed_payloads(QM_BENCH_UPDATE_RC ${QM_BENCH_UPDATE_DATA})
 
 add_executable(bench_update ${CMAKE_CURRENT_LIST_DIR}/update_bench.cpp ${QM_BENCH_UPDATE_RC})
-target_link_libraries(bench_update PRIVATE qm_update qm_bench_timing)
+target_link_libraries(bench_update PRIVATE qm_update qm_bench_timing qm_win32_test_support)
 qm_warnings(bench_update)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/win32/timing.h"
+#include "tests/win32/support/folders.h"
 #include "update/update.h"
 #include "win32/handles.h"
 
@@ -36,11 +37,6 @@ void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file || !FlushFileBuffers(file.get())) throw std::runtime_error("flushing a copy failed");
   }
-}
-
-void RemoveFolder(const std::wstring& folder) {
-  for (const update::Payload& p : update::kPayloadList) DeleteFileW((folder + p.file).c_str());
-  RemoveDirectoryW(folder.c_str());
 }
 
 int Run(int repetitions) {
@@ -66,9 +62,7 @@ int Run(int repetitions) {
     flushedCopy.push_back(bench::Time([&] { CopyDecoded(source, copied, true); }));
   }
   std::fclose(stderr);
-  for (const auto& folder : {source, updated, copied}) RemoveFolder(folder);
-  DeleteFileW(dots.c_str());
-  RemoveDirectoryW(root.c_str());
+  win32_test::RemoveTree(root);
 
   const double updateMedian = bench::Median(update), copyMedian = bench::Median(copy),
                flushedMedian = bench::Median(flushedCopy);

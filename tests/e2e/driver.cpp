@@ -26,49 +26,16 @@ constexpr wchar_t kAbort[] = L"中止";
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
 constexpr wchar_t kProgressPrefix[] = L"検索中 ";
 constexpr wchar_t kLabelClass[] = L"QmLabel";
+constexpr int kWindowFontHeight = -12;  // the updater's window font: 12-pixel characters
 
 // ---- windows ---------------------------------------------------------------------------
 
 int Width(const RECT& r) { return r.right - r.left; }
 
-int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
-// The updater's window font, made here by the same rule (font handles do not cross
-// processes): the designed face where the system has it, else the first Japanese fallback.
-HFONT UpdaterFont() {
-  static HFONT font = [] {
-    const wchar_t* faces[] = {L"ＭＳ Ｐゴシック", L"MS PGothic", L"MS UI Gothic", L"IPAPGothic",
-                              L"IPAGothic"};
-    HDC dc = GetDC(nullptr);
-    const wchar_t* chosen = faces[0];
-    for (const wchar_t* face : faces) {
-      LOGFONTW query{};
-      query.lfCharSet = SHIFTJIS_CHARSET;
-      lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
-      bool found = false;
-      EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
-      if (found) {
-        chosen = face;
-        break;
-      }
-    }
-    ReleaseDC(nullptr, dc);
-    LOGFONTW lf{};
-    lf.lfHeight = -12;
-    lf.lfCharSet = SHIFTJIS_CHARSET;
-    lstrcpynW(lf.lfFaceName, chosen, LF_FACESIZE);
-    return CreateFontIndirectW(&lf);
-  }();
-  return font;
-}
-
 // Width and height of `text` drawn on one line in the updater's window font.
 SIZE Measure(const std::wstring& text, UINT flags) {
   HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, UpdaterFont());
+  HGDIOBJ old = SelectObject(dc, UpdaterFont(kWindowFontHeight));
   RECT r{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
             DT_CALCRECT | DT_SINGLELINE | flags);
@@ -143,6 +110,7 @@ class UpdaterTest : public ::testing::Test {
     EXPECT_EQ(v.title, L"情報");
     EXPECT_EQ(v.texts, std::vector<std::wstring>{kNotFoundText});
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"中止(&A)"});
+    EXPECT_EQ(IconShown(box), "information");
     // The message comes before the dialog returns to idle.
     EXPECT_TRUE(IsSearching(dialog));
     if (shot) {
@@ -278,6 +246,7 @@ TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
     EXPECT_EQ(v.title, L"quillmoor-update");
     EXPECT_EQ(v.texts, std::vector<std::wstring>{L"'GameDir' のデータ型が不正です."});
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(IconShown(box), "error");
     if (shot) Screenshot(box, shot);
     Click(v.buttons.at(0));
   };
@@ -654,6 +623,7 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     EXPECT_EQ(v.texts,
               std::vector<std::wstring>{L"指定されたディレクトリが存在しません。作成しますか？"});
     EXPECT_EQ(v.captions, (std::vector<std::wstring>{L"はい(&Y)", L"いいえ(&N)"}));
+    EXPECT_EQ(IconShown(question), "question");
     EXPECT_FALSE(IsWindowEnabled(chooser));
     if (c.answer == 0) Screenshot(question, L"create-prompt");
     Click(v.buttons.at(c.answer));

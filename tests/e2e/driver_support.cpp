@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+
+#include "ui/toolkit/font.h"
 
 namespace e2e {
 namespace {
@@ -61,7 +65,7 @@ std::optional<std::wstring> ReadRecord() {
   return std::wstring(buffer);
 }
 
-Updater::Updater(HANDLE standard_error, const wchar_t* desktop) {
+Updater::Updater(HANDLE standard_error, const wchar_t* desktop, const wchar_t* program) {
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   if (standard_error) {
@@ -70,8 +74,8 @@ Updater::Updater(HANDLE standard_error, const wchar_t* desktop) {
   }
   std::wstring desktop_name = desktop ? desktop : L"";
   if (desktop) si.lpDesktop = desktop_name.data();
-  std::wstring command = L"\"" + std::wstring(kUpdater) + L"\"";
-  started_ = CreateProcessW(kUpdater, command.data(), nullptr, nullptr,
+  std::wstring command = L"\"" + std::wstring(program) + L"\"";
+  started_ = CreateProcessW(program, command.data(), nullptr, nullptr,
                             standard_error ? TRUE : FALSE, 0, nullptr, kWork, &si, &pi_) != FALSE;
 }
 
@@ -208,29 +212,68 @@ MessageBoxView ReadMessageBox(HWND box) {
   return v;
 }
 
+std::string IconShown(HWND box) {
+  HWND icon = nullptr;
+  for (HWND c : Children(box)) {
+    if (ClassOf(c) == L"Static" && (GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      icon = c;
+    }
+  }
+  if (!icon) return "";
+  const Image shown = Capture(icon);
+  const struct {
+    const wchar_t* id;
+    const char* name;
+  } kIcons[] = {{IDI_INFORMATION, "information"},
+                {IDI_QUESTION, "question"},
+                {IDI_ERROR, "error"},
+                {IDI_WARNING, "warning"},
+                {IDI_APPLICATION, "application"}};
+  std::string matches;
+  for (const auto& candidate : kIcons) {
+    // As the static control draws its icon: over its background, the dialog's face colour.
+    const Image drawn = Draw(shown.width, shown.height, [&](HDC dc) {
+      const RECT all{0, 0, shown.width, shown.height};
+      FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+      DrawIconEx(dc, 0, 0, LoadIconW(nullptr, candidate.id), shown.width, shown.height, 0, nullptr,
+                 DI_NORMAL);
+    });
+    if (drawn != shown) continue;
+    if (!matches.empty()) matches += '+';
+    matches += candidate.name;
+  }
+  return matches;
+}
+
+Image Draw(int width, int height, const std::function<void(HDC)>& paint) {
+  Image image{width, height, {}};
+  HDC memory = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  paint(memory);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  image.pixels.assign(first,
+                      first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (auto& p : image.pixels) p &= 0x00FFFFFFu;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return image;
+}
+
 Image Capture(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   RECT r;
   GetWindowRect(window, &r);
-  Image image{r.right - r.left, r.bottom - r.top, {}};
   HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {
-      sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, image.width, image.height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const auto* first = static_cast<const std::uint32_t*>(bits);
-  image.pixels.assign(first, first + static_cast<std::size_t>(image.width) *
-                                         static_cast<std::size_t>(image.height));
-  for (auto& p : image.pixels) p &= 0x00FFFFFFu;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  const Image image = Draw(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
+    BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  });
   ReleaseDC(nullptr, screen);
   return image;
 }
@@ -253,6 +296,20 @@ void SaveBitmap(const Image& image, const std::wstring& file_name) {
 
 void Screenshot(HWND window, const std::wstring& name) {
   SaveBitmap(Capture(window), std::wstring(kShots) + L"\\" + name + L".bmp");
+}
+
+HFONT UpdaterFont(int height) {
+  static std::map<int, HFONT> fonts;
+  HFONT& font = fonts[height];
+  if (!font) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lstrcpynW(lf.lfFaceName, ui::WindowFontFace().c_str(), LF_FACESIZE);
+    font = CreateFontIndirectW(&lf);
+  }
+  return font;
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {

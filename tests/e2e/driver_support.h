@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,10 +52,11 @@ std::optional<std::wstring> ReadRecord();
 
 // The updater started from kWork; ended by force if it is still running at destruction.
 // `standard_error`, when given, is handed down as its only standard handle; `desktop` names the
-// desktop it runs on (the driver's when null).
+// desktop it runs on (the driver's when null); `program` is the exe to start in its place.
 class Updater {
  public:
-  explicit Updater(HANDLE standard_error = nullptr, const wchar_t* desktop = nullptr);
+  explicit Updater(HANDLE standard_error = nullptr, const wchar_t* desktop = nullptr,
+                   const wchar_t* program = kUpdater);
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
   ~Updater();
@@ -120,6 +122,10 @@ struct MessageBoxView {
   std::vector<std::wstring> captions;  // of the buttons
 };
 MessageBoxView ReadMessageBox(HWND box);
+// The system icon that the message dialog `box` shows, found by comparing its pixels with each
+// of the system's message icons drawn here: "information", "question", "error", "warning" or
+// "application" ("" when none matches, several joined by "+" when they look alike).
+std::string IconShown(HWND box);
 
 // ---- pictures --------------------------------------------------------------------------
 
@@ -137,10 +143,19 @@ struct Image {
 
 // What the screen shows of `window` (its whole outer rectangle), once it has repainted.
 Image Capture(HWND window);
+// A picture of `width` x `height` that `paint` draws on a device context of its own.
+Image Draw(int width, int height, const std::function<void(HDC)>& paint);
 // Writes `image` as a BMP file.
 void SaveBitmap(const Image& image, const std::wstring& file);
 // Saves Capture(window) as kShots\<name>.bmp; the wrapper turns the pictures into PNG files.
 void Screenshot(HWND window, const std::wstring& name);
+
+// ---- text ------------------------------------------------------------------------------
+
+// A font of the face the updater's windows use, chosen here by the window layer's own rule
+// (font handles do not cross processes), at `height` (a LOGFONT height: negative for the
+// character height, positive for the cell); kept for the driver's life.
+HFONT UpdaterFont(int height);
 
 // ---- files -----------------------------------------------------------------------------
 

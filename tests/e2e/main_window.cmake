@@ -3,6 +3,7 @@
 qm_embed_originals(QM_MAIN_WINDOW_ORIGINALS_RC ${QM_PAYLOAD_DIR})
 
 add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+                                  ${CMAKE_CURRENT_LIST_DIR}/banner_test.cpp
                                   ${QM_MAIN_WINDOW_ORIGINALS_RC})
 target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_driver_support GTest::gtest_main)
 qm_warnings(qm_e2e_main_window)

@@ -120,14 +120,15 @@ class MainWindowTest : public ::testing::Test {
     return main;
   }
 
-  // Waits for the message box of the updater, checks its title, text and single "OK", and
+  // Waits for the message box of the updater, checks its title, icon, text and single "OK", and
   // dismisses it.
-  static void ExpectMessage(const Updater& updater, const wchar_t* title, const std::wstring& text,
-                            const wchar_t* shot = nullptr) {
+  static void ExpectMessage(const Updater& updater, const wchar_t* title, const char* icon,
+                            const std::wstring& text, const wchar_t* shot = nullptr) {
     HWND box = WaitMessageBox(updater.Id());
     ASSERT_NE(box, nullptr) << "no message box";
     const MessageBoxView v = ReadMessageBox(box);
     EXPECT_EQ(v.title, title);
+    EXPECT_EQ(IconShown(box), icon);
     EXPECT_EQ(v.texts, std::vector<std::wstring>{text});
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
     if (shot) Screenshot(box, shot);
@@ -137,14 +138,14 @@ class MainWindowTest : public ::testing::Test {
 
   static void ExpectError(const Updater& updater, const std::wstring& text,
                           const wchar_t* shot = nullptr) {
-    ExpectMessage(updater, kApplicationTitle, text, shot);
+    ExpectMessage(updater, kApplicationTitle, "error", text, shot);
   }
 
   // Starts the update, confirms the completion message; the program then ends with 0.
   static void UpdateToCompletion(const Updater& updater, const MainWindow& main,
                                  const wchar_t* shot = nullptr) {
     Click(main.start_button);
-    ExpectMessage(updater, kInformationTitle, kUpdateComplete, shot);
+    ExpectMessage(updater, kInformationTitle, "information", kUpdateComplete, shot);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
 };

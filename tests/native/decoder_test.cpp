@@ -8,9 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/reference_decoder.h"
+#include "tests/support/vector_sink.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using yp_test::ReferenceDecode;
 
 // One item of a packed stream, for writing payloads by hand.
 struct Item {
@@ -30,7 +34,8 @@ Item Copy(int length, int distance) {
 
 // Groups the items (the last group padded with zero literals) behind a header.
 Bytes Payload(std::uint32_t decodedSize, const std::vector<Item>& items, bool signature = true) {
-  Bytes out = {signature ? std::uint8_t{'Y'} : std::uint8_t{'Z'}, signature ? std::uint8_t{'P'} : std::uint8_t{'Q'}};
+  Bytes out = {signature ? std::uint8_t{'Y'} : std::uint8_t{'Z'},
+               signature ? std::uint8_t{'P'} : std::uint8_t{'Q'}};
   for (int i = 0; i < 3; ++i) out.push_back(static_cast<std::uint8_t>(decodedSize >> (8 * i)));
   out.insert(out.end(), 3, 0);  // stream length: never read
   for (std::size_t g = 0; g < items.size(); g += 8) {
@@ -52,52 +57,6 @@ Bytes Payload(std::uint32_t decodedSize, const std::vector<Item>& items, bool si
   return out;
 }
 
-// The format's definition, written as plainly as possible: a 16 KiB ring with masked positions,
-// one byte at a time. The real decoder must agree with it on every complete stream.
-Bytes ReferenceDecode(const Bytes& payload) {
-  const std::uint32_t size = payload[2] | payload[3] << 8 | payload[4] << 16;
-  std::vector<std::uint8_t> ring(16384, 0);
-  std::uint32_t ringPos = 0;
-  std::size_t pos = 8;
-  Bytes out;
-  auto at = [&](std::size_t i) -> std::uint8_t { return i < payload.size() ? payload[i] : 0; };
-  do {
-    std::uint8_t flags = at(pos++);
-    for (int item = 0; item < 8; ++item, flags = static_cast<std::uint8_t>(flags << 1)) {
-      if (flags & 0x80) {
-        const std::uint8_t b1 = at(pos), b2 = at(pos + 1);
-        pos += 2;
-        const int length = yp::kLengthTable[b1 & 0x0F];
-        std::uint32_t src = (ringPos - ((b1 >> 4) + (b2 << 4))) & 0x3FFF;
-        for (int i = 0; i < length; ++i) {
-          const std::uint8_t c = ring[src];
-          out.push_back(c);
-          ring[ringPos] = c;
-          src = (src + 1) & 0x3FFF;
-          ringPos = (ringPos + 1) & 0x3FFF;
-        }
-      } else {
-        const std::uint8_t c = at(pos++);
-        out.push_back(c);
-        ring[ringPos] = c;
-        ringPos = (ringPos + 1) & 0x3FFF;
-      }
-    }
-  } while (out.size() < size);
-  out.resize(size);
-  return out;
-}
-
-class RecordingSink final : public yp::ByteSink {
- public:
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    bytes.insert(bytes.end(), src, src + n);
-    appends.push_back(n);
-  }
-  Bytes bytes;
-  std::vector<std::size_t> appends;
-};
-
 struct Decoded {
   yp::DecodeResult result;
   Bytes bytes;
@@ -108,7 +67,7 @@ struct Decoded {
 Decoded Decode(const Bytes& payload) {
   static auto state = std::make_unique<yp::DecoderState>();  // reused, as in the updater
   yp::SpanSource source(payload.data(), payload.size());
-  RecordingSink sink;
+  yp_test::VectorSink sink;
   std::FILE* trace = std::tmpfile();
   yp::Prime(*state, source);
   state->sink = &sink;
@@ -169,28 +128,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"SizeZeroWritesNothing", Payload(0, {Lit('a')}), {}},
         Case{"HeaderOnlyIsAnEmptyFile", Payload(0, {}), {}},
-        Case{"LiteralsThenSurplusOfTheLastGroupDropped", Payload(3, Literals({'a', 'b', 'c', 'd', 'e'})),
+        Case{"LiteralsThenSurplusOfTheLastGroupDropped",
+             Payload(3, Literals({'a', 'b', 'c', 'd', 'e'})),
              {'a', 'b', 'c'}},
         Case{"DistanceZeroNearTheStartReadsZeros",
-             Payload(6, {Lit('a'), Lit('b'), Lit('c'), Copy(3, 0)}), {'a', 'b', 'c', 0, 0, 0}},
+             Payload(6, {Lit('a'), Lit('b'), Lit('c'), Copy(3, 0)}),
+             {'a', 'b', 'c', 0, 0, 0}},
         Case{"DistanceZeroReachesBackTheWholeRing",
              Payload(16384 + 4, With(Literals(Counting(16384)), {Copy(4, 0)})),
              Concat({Counting(16384), Bytes(Counting(4))})},
-        Case{"DistanceBeyondWhatWasProducedReadsZeros", Payload(5, {Lit('x'), Copy(4, 100)}),
+        Case{"DistanceBeyondWhatWasProducedReadsZeros",
+             Payload(5, {Lit('x'), Copy(4, 100)}),
              {'x', 0, 0, 0, 0}},
         Case{"LongestRunRepeatsThePreviousByte", Payload(129, {Lit('r'), Copy(128, 1)}),
              Repeat('r', 129)},
-        Case{"OverlappingCopyRepeatsAPattern", Payload(8, {Lit('a'), Lit('b'), Copy(6, 2)}),
+        Case{"OverlappingCopyRepeatsAPattern",
+             Payload(8, {Lit('a'), Lit('b'), Copy(6, 2)}),
              {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}},
         Case{"CopyAcrossTheRingWrap",
              Payload(16381 + 16, With(Literals(Counting(16381)), {Copy(16, 4000)})),
              Concat({Counting(16381), Slice(Counting(16381), 16381 - 4000, 16)})},
         Case{"ExactMultipleOfTheBlock", Payload(16384, Literals(Counting(16384))), Counting(16384)},
-        Case{"SizeOneShortOfABlockWithALiteralBeyondIt",
-             Payload(16383, Literals(Counting(16384))), Counting(16383)},
+        Case{"SizeOneShortOfABlockWithALiteralBeyondIt", Payload(16383, Literals(Counting(16384))),
+             Counting(16383)},
         Case{"AnySignatureIsAccepted", Payload(2, {Lit('o'), Lit('k')}, false), {'o', 'k'}},
         Case{"BytesAfterTheStreamAreIgnored",
-             Concat({Payload(2, {Lit('o'), Lit('k')}), Bytes{1, 2, 3}}), {'o', 'k'}}),
+             Concat({Payload(2, {Lit('o'), Lit('k')}), Bytes{1, 2, 3}}),
+             {'o', 'k'}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Decoder, AppendsWholeBlocksAndOneShorterRemainder) {
@@ -208,7 +172,8 @@ TEST(Decoder, OneDotAfterTheFirstGroupAndEvery256Groups) {
     std::size_t dots;
   } const cases[] = {{1, 1}, {256, 1}, {257, 2}, {512, 2}, {513, 3}};
   for (const auto& c : cases) {
-    const Decoded d = Decode(Payload(static_cast<std::uint32_t>(c.groups * 8), Literals(Counting(c.groups * 8))));
+    const Decoded d =
+        Decode(Payload(static_cast<std::uint32_t>(c.groups * 8), Literals(Counting(c.groups * 8))));
     EXPECT_EQ(d.trace, std::string(c.dots, '.')) << c.groups << " groups";
   }
 }
@@ -225,7 +190,8 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
     while (produced < target) {
       if (static_cast<int>(rng() % 100) < copyShare) {
         const int code = static_cast<int>(rng() % 16);
-        const int distance = rng() % 8 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 4096);
+        const int distance =
+            rng() % 8 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 4096);
         items.push_back({true, 0, code, distance});
         produced += yp::kLengthTable[code];
       } else {
@@ -233,7 +199,8 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
         ++produced;
       }
     }
-    const auto size = static_cast<std::uint32_t>(target - rng() % std::min<std::size_t>(target, 64));
+    const auto size =
+        static_cast<std::uint32_t>(target - rng() % std::min<std::size_t>(target, 64));
     const Bytes payload = Payload(size, items);
     const Decoded d = Decode(payload);
     ASSERT_EQ(d.result, yp::DecodeResult::Complete) << "round " << round;
@@ -245,9 +212,9 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
 // group may be missing, since it never reaches the file.
 TEST(Decoder, RefusesAStreamThatEndsBeforeTheFile) {
   const Bytes full = Payload(50000, Literals(Counting(50000)));
-  for (std::size_t cut : {std::size_t{0}, std::size_t{4}, std::size_t{7}, std::size_t{9},
-                          std::size_t{20000}, std::size_t{32768}, std::size_t{40000}, full.size() - 9,
-                          full.size() - 1}) {
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{4}, std::size_t{7}, std::size_t{9}, std::size_t{20000},
+        std::size_t{32768}, std::size_t{40000}, full.size() - 9, full.size() - 1}) {
     const Bytes truncated(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_EQ(Decode(truncated).result, yp::DecodeResult::Truncated) << "cut at " << cut;
   }

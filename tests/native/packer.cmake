@@ -1,7 +1,7 @@
 # Tests of the packer: round trips through the shared decoder, optimality against an exhaustive
 # reference, and the command line (also on the payload carrier of carrier.cmake).
 add_executable(packer_test ${CMAKE_CURRENT_LIST_DIR}/packer_test.cpp)
-target_link_libraries(packer_test PRIVATE yp_packer yp_decoder GTest::gtest_main)
+target_link_libraries(packer_test PRIVATE yp_packer yp_decoder qm_test_support GTest::gtest_main)
 qm_warnings(packer_test)
 gtest_discover_tests(packer_test)
 

@@ -16,36 +16,24 @@
 #include <vector>
 
 #include "codec/decoder.h"
+#include "codec/match_finder.h"
+#include "tests/support/reference_decoder.h"
+#include "tests/support/vector_sink.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class VectorSink final : public yp::ByteSink {
- public:
-  explicit VectorSink(Bytes& out) : out_(out) {}
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    out_.insert(out_.end(), src, src + n);
-  }
-
- private:
-  Bytes& out_;
-};
+using yp_test::ReadU24;
 
 // What the updater's decoder makes of a payload; nullopt when it calls it truncated.
 std::optional<Bytes> Unpack(const Bytes& payload) {
   auto state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(payload.data(), payload.size());
   yp::Prime(*state, source);
-  Bytes out;
-  VectorSink sink(out);
+  yp_test::VectorSink sink;
   state->sink = &sink;
   if (yp::DecodePayload(*state) != yp::DecodeResult::Complete) return std::nullopt;
-  return out;
-}
-
-std::uint32_t U24(const Bytes& b, std::size_t at) {
-  return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16;
+  return std::move(sink.bytes);
 }
 
 // A payload of literals only: the most any file may cost.
@@ -136,8 +124,8 @@ Bytes PackAndCheck(const Bytes& data) {
   if (payload.size() < 8) return payload;
   EXPECT_EQ(payload[0], 'Y');
   EXPECT_EQ(payload[1], 'P');
-  EXPECT_EQ(U24(payload, 2), data.size());
-  EXPECT_EQ(U24(payload, 5), payload.size() - 8);
+  EXPECT_EQ(ReadU24(payload, 2), data.size());
+  EXPECT_EQ(ReadU24(payload, 5), payload.size() - 8);
   EXPECT_LE(payload.size(), LiteralSize(data.size()));
   const std::optional<Bytes> back = Unpack(payload);
   EXPECT_TRUE(back.has_value());
@@ -255,10 +243,48 @@ TEST(Pack, IsOptimalOnLargerFiles) {
   }
 }
 
+// Bytes from `first` to 255 in which no two adjacent bytes occur twice in the same order: the
+// Lyndon words of length one and two over that alphabet in order (a de Bruijn sequence), cut
+// at n. They hold no copy of two bytes or more.
+Bytes DistinctPairs(std::size_t n, int first) {
+  Bytes out;
+  for (int a = first; a < 256 && out.size() < n; ++a) {
+    out.push_back(static_cast<std::uint8_t>(a));
+    for (int b = a + 1; b < 256; ++b) {
+      out.insert(out.end(), {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)});
+    }
+  }
+  out.resize(n);
+  return out;
+}
+
+// The last one or two bytes of a file are too few to start a copy of their own, but a copy that
+// covers them may run past the end. Here they occur only at the start of the file, `distance`
+// back: at 4,095 a copy reaches them, at 4,096 none does. With the copy, the 4,097 bytes take
+// one group fewer than as literals, and one byte more for the copy.
+TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
+  const Bytes tail = {1, 2};
+  for (const std::size_t distance : {yp::kMaxReach, yp::kMaxReach + 1}) {
+    SCOPED_TRACE(testing::Message() << "tail " << distance << " back");
+    const Bytes data = Concat(Concat(tail, DistinctPairs(distance - tail.size(), 3)), tail);
+    const bool reached = distance <= yp::kMaxReach;
+    const yp::LongestMatches matches = yp::FindLongestMatches(data, {});
+    for (std::size_t left = 1; left <= tail.size(); ++left) {
+      const std::size_t p = data.size() - left;
+      EXPECT_EQ(matches.length[p], reached ? left : 0u) << left << " bytes left";
+      if (reached) EXPECT_EQ(matches.distance[p], distance) << left << " bytes left";
+    }
+    const std::size_t size = PackAndCheck(data).size();
+    EXPECT_EQ(size, ReferenceSize(data));
+    EXPECT_EQ(size, reached ? LiteralSize(data.size()) - (1 + yp::kItemsPerGroup) + 1
+                            : LiteralSize(data.size()));
+  }
+}
+
 TEST(Pack, RefusesWhatAPayloadCannotHold) {
   // The largest file packs; one byte more is refused before any work.
   const Bytes largest(yp::kMaxDecodedSize, 0);
-  EXPECT_EQ(U24(yp::Pack(largest), 2), yp::kMaxDecodedSize);
+  EXPECT_EQ(ReadU24(yp::Pack(largest), 2), yp::kMaxDecodedSize);
   EXPECT_THROW(yp::Pack(Bytes(yp::kMaxDecodedSize + 1, 0)), yp::PackError);
   // Incompressible data grows by an eighth: past about 14.9 MB its stream no longer fits.
   EXPECT_THROW(yp::Pack(Random(14950000, 9)), yp::PackError);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <ostream>
@@ -14,9 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/folders.h"
 #include "win32/error.h"
 
 namespace {
+
+using win32_test::Eventually;
 
 namespace dd = ui::directory_dialog;
 
@@ -35,38 +38,6 @@ std::wstring CurrentFolder() {
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::vector<std::wstring> NamesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::wstring name = found.cFileName; name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  return names;
-}
-
-void RemoveTree(const std::wstring& path) {
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!IsFolder(path)) {
-    DeleteFileW(path.c_str());
-    return;
-  }
-  for (const std::wstring& name : NamesIn(path)) RemoveTree(path + L"\\" + name);
-  RemoveDirectoryW(path.c_str());
-}
-
-// Polls until `ready` holds; false when a person would long have given up.
-bool Eventually(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Sleep(10);
-  }
-  return true;
 }
 
 // Works the dialog from outside its thread. Clicks and keys are posted, as input arrives;
@@ -173,14 +144,14 @@ class DirectoryDialogTest : public testing::Test {
     std::replace(name.begin(), name.end(), L'/', L'-');
     base_name_ = name;
     base_ = std::wstring(kTestsRoot) + L"\\" + name;
-    RemoveTree(base_);
+    win32_test::RemoveTree(base_);
     CreateDirectoryW(kTestsRoot, nullptr);
     ASSERT_TRUE(CreateDirectoryW(base_.c_str(), nullptr));
     ASSERT_TRUE(SetCurrentDirectoryW(base_.c_str()));
   }
   void TearDown() override {
     SetCurrentDirectoryW(L"C:\\");
-    RemoveTree(base_);
+    win32_test::RemoveTree(base_);
     RemoveDirectoryW(kTestsRoot);  // only once the last test's folder is gone
     SetCurrentDirectoryW(saved_.c_str());
   }
@@ -394,7 +365,7 @@ TEST_P(UncreatableName, IsAskedAboutThenReturnedSilently) {
   EXPECT_TRUE(choice.accepted);
   EXPECT_EQ(choice.folder, typed);
   EXPECT_FALSE(IsFolder(At(typed)));
-  EXPECT_EQ(NamesIn(base_), std::vector<std::wstring>{L"file.txt"});
+  EXPECT_EQ(win32_test::ListingOrder(base_), std::vector<std::wstring>{L"file.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UncreatableName, testing::Values(L"file.txt", L"file.txt\\sub"));
@@ -419,7 +390,7 @@ TEST_F(DirectoryDialogTest, AnEmptyNameConfirmedRaisesOnceTheDialogHasClosed) {
     EXPECT_FALSE(IsWindow(dialog));
   }
   EXPECT_EQ(questions_, (std::vector<std::wstring>{kPrompt, kPrompt}));
-  EXPECT_TRUE(NamesIn(base_).empty());
+  EXPECT_TRUE(win32_test::ListingOrder(base_).empty());
   EXPECT_EQ(CurrentFolder(), base_);
 }
 

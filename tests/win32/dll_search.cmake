@@ -5,6 +5,7 @@ set(dll_search_dir ${CMAKE_CURRENT_BINARY_DIR}/dll_search)
 add_library(qm_dll_probe SHARED ${CMAKE_CURRENT_LIST_DIR}/dll_search_probe.c)
 set_target_properties(qm_dll_probe PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${dll_search_dir})
 target_link_options(qm_dll_probe PRIVATE -static)
+qm_warnings(qm_dll_probe)
 
 set(dll_search_rc_lines "")
 foreach(variant restricted unrestricted)

@@ -1,13 +1,8 @@
 # game-folder tests: the registry record and the manual selection in the shared prefix, the
 # drive pass in a prefix of its own with known drives (qm_prefix_fixture).
-add_library(gamefolder_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/gamefolder_support.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/gamefolder_support.h)
-target_link_libraries(gamefolder_test_support PUBLIC qm_win32 GTest::gtest)
-qm_warnings(gamefolder_test_support)
-
 foreach(area IN ITEMS setting manual search)
   add_executable(gamefolder_${area}_test ${CMAKE_CURRENT_LIST_DIR}/gamefolder_${area}_test.cpp)
-  target_link_libraries(gamefolder_${area}_test PRIVATE qm_gamefolder gamefolder_test_support
+  target_link_libraries(gamefolder_${area}_test PRIVATE qm_gamefolder qm_win32_test_support
                                                         GTest::gtest_main)
   qm_warnings(gamefolder_${area}_test)
 endforeach()
@@ -15,5 +10,7 @@ gtest_discover_tests(gamefolder_setting_test DISCOVERY_TIMEOUT 120 DISCOVERY_MOD
 gtest_discover_tests(gamefolder_manual_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 
 # C: typed as a network drive, so that the pass does not walk the Windows tree; two fixed disks,
-# an optical and a removable drive, each empty.
-qm_prefix_fixture(search_prefix gamefolder_search_test c=network d=hd e=cdrom f=floppy g=hd)
+# an optical and a removable drive, each empty. And a prefix with no fixed disk at all.
+qm_prefix_fixture(search_prefix gamefolder_search_test TEST_FILTER -NoFixedDisk.*
+                  c=network d=hd e=cdrom f=floppy g=hd)
+qm_prefix_fixture(no_disk_prefix gamefolder_search_test TEST_FILTER NoFixedDisk.* c=network)

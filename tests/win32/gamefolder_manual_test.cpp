@@ -8,7 +8,8 @@
 
 #include "gamefolder/manual.h"
 #include "gamefolder/setting.h"
-#include "gamefolder_support.h"
+#include "tests/win32/support/folders.h"
+#include "tests/win32/support/saved_key.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ class ManualChoice : public testing::TestWithParam<ChoiceCase> {
   }
   void TearDown() override {
     SetCurrentDirectoryW(previous_);
-    gamefolder_test::RemoveTree(base_);
+    win32_test::RemoveTree(base_);
   }
 
-  gamefolder_test::SavedKey saved_{L"Software\\Kestrelby"};
+  win32_test::SavedKey saved_{L"Software\\Kestrelby"};
   const std::wstring base_ = L"C:\\qm_manual" + std::to_wstring(GetCurrentProcessId());
   wchar_t previous_[MAX_PATH] = {};
 };
@@ -51,7 +52,7 @@ TEST_P(ManualChoice, StoresTheAbsoluteFolderOnlyWhenTheMarkerFileIsInIt) {
   const ChoiceCase& c = GetParam();
   std::vector<std::wstring> entries;
   for (const wchar_t* entry : c.entries) entries.push_back(Expand(entry, base_));
-  gamefolder_test::MakeEntries(entries);
+  win32_test::MakeEntries(entries);
   ASSERT_TRUE(SetCurrentDirectoryW(Expand(c.current, base_).c_str()));
 
   const auto accepted = gamefolder::AcceptManualChoice(Expand(c.chosen, base_));
@@ -95,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A drive root as the directory dialog gives it already ends with its separator.
 TEST(ManualChoiceOfARoot, TestsAndStoresTheRootWithTwoBackslashes) {
-  gamefolder_test::SavedKey saved{L"Software\\Kestrelby"};
+  win32_test::SavedKey saved{L"Software\\Kestrelby"};
   constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
   ASSERT_EQ(GetFileAttributesW(kRootMarker), INVALID_FILE_ATTRIBUTES) << "left over";
 
   EXPECT_FALSE(gamefolder::AcceptManualChoice(L"C:\\"));
-  gamefolder_test::MakeEntries({kRootMarker});
+  win32_test::MakeEntries({kRootMarker});
   const auto accepted = gamefolder::AcceptManualChoice(L"C:\\");
   DeleteFileW(kRootMarker);
 

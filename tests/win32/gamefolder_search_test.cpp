@@ -1,6 +1,7 @@
 // The drive pass over real drives. It runs in a prefix of its own (see gamefolder.cmake) whose
 // drive C: is not a fixed disk, D: and G: are fixed disks with nothing on them, E: is an
-// optical and F: a removable drive; each case lays out its own tree on them.
+// optical and F: a removable drive; each case lays out its own tree on them. NoFixedDisk runs
+// in another prefix, whose only drive C: is not a fixed disk.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,13 +13,14 @@
 
 #include "gamefolder/search.h"
 #include "gamefolder/setting.h"
-#include "gamefolder_support.h"
+#include "tests/win32/support/folders.h"
+#include "tests/win32/support/saved_key.h"
 #include "win32/error.h"
 
 namespace {
 
-using gamefolder_test::MakeEntries;
-using gamefolder_test::MakeFolderListedBefore;
+using win32_test::MakeEntries;
+using win32_test::MakeFolderListedBefore;
 
 constexpr wchar_t kProgress[] = L"検索中 ";
 
@@ -42,7 +44,7 @@ class RecordingView final : public gamefolder::SearchView {
       stop_requested = true;
       close_requested_ = entering == kProgress + close_on;
     }
-    if (entering == kProgress + vanish_on) gamefolder_test::RemoveTree(vanish_on);
+    if (entering == kProgress + vanish_on) win32_test::RemoveTree(vanish_on);
   }
   void SetSearching() override { calls.push_back("searching"); }
   void SetIdle() override { calls.push_back("idle"); }
@@ -85,7 +87,7 @@ class DrivePass : public testing::Test {
   }
   void SetUp() override {
     for (const wchar_t* root : {L"D:\\", L"E:\\", L"F:\\", L"G:\\"}) {
-      gamefolder_test::EmptyFolder(root);
+      win32_test::EmptyFolder(root);
     }
   }
   void TearDown() override { SetUp(); }
@@ -112,7 +114,7 @@ class DrivePass : public testing::Test {
 
   std::optional<std::wstring> result_ = L"stale";
 
-  gamefolder_test::SavedKey saved_{L"Software\\Kestrelby"};
+  win32_test::SavedKey saved_{L"Software\\Kestrelby"};
 };
 
 struct PassCase {
@@ -213,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Of two game folders the one listed first wins, and the other is never entered.
 TEST_F(DrivePass, FirstGameFolderInListingOrderWins) {
   MakeEntries({L"D:\\p\\mg_data.mbl", L"D:\\q\\mg_data.mbl"});
-  const auto order = gamefolder_test::ListingOrder(L"D:\\");
+  const auto order = win32_test::ListingOrder(L"D:\\");
   ASSERT_EQ(order.size(), 2u);
   RecordingView view;
   Run(view);
@@ -280,6 +282,23 @@ TEST_F(DrivePass, SearchFolderEntersNothingWhenStoppedOrGivenNoFolder) {
   EXPECT_TRUE(view.progress.empty());
   EXPECT_EQ(view.messages, 0u);
   EXPECT_EQ(search.Found(), std::nullopt);
+}
+
+// With no fixed disk at all the pass enters nothing, stores nothing and says at once that
+// nothing was found.
+TEST(NoFixedDisk, ThePassReportsNotFoundAtOnce) {
+  for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+    const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+    ASSERT_NE(GetDriveTypeW(root), static_cast<UINT>(DRIVE_FIXED))
+        << static_cast<char>(letter) << ": this test needs the prefix of its ctest fixture";
+  }
+  win32_test::SavedKey saved{L"Software\\Kestrelby"};
+  RecordingView view;
+  EXPECT_EQ(gamefolder::RunDrivePass(view), std::nullopt);
+  EXPECT_EQ(view.calls, kNotFound);
+  EXPECT_TRUE(view.progress.empty());
+  EXPECT_EQ(view.messages, 0u);
+  EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "gamefolder/setting.h"
 #include "gamefolder/setting_seam.h"
-#include "gamefolder_support.h"
+#include "tests/win32/support/saved_key.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 
@@ -94,8 +94,8 @@ std::wstring RaisedText(void (*operation)()) {
 // too; what was there before comes back afterwards.
 class GameFolderRecord : public testing::Test {
  protected:
-  gamefolder_test::SavedKey saved_{kKey};
-  gamefolder_test::SavedKey saved_fallback_{L"QUILLMOOR"};
+  win32_test::SavedKey saved_{kKey};
+  win32_test::SavedKey saved_fallback_{L"QUILLMOOR"};
 };
 
 TEST_F(GameFolderRecord, ReadingWithNoKeyYieldsEmptyAndLeavesTheKeyButNoSubkey) {

@@ -4,6 +4,7 @@ qm_embed_payloads(QM_TEST_PAYLOAD_RC ${QM_PAYLOAD_DIR})
 qm_embed_originals(QM_TEST_ORIGINALS_RC ${QM_PAYLOAD_DIR})
 
 add_executable(resources_test ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${QM_TEST_PAYLOAD_RC} ${QM_TEST_ORIGINALS_RC})
-target_link_libraries(resources_test PRIVATE yp_decoder yp_digest qm_win32 GTest::gtest_main)
+target_link_libraries(resources_test PRIVATE yp_decoder yp_digest qm_test_support qm_win32
+                                             GTest::gtest_main)
 qm_warnings(resources_test)
 gtest_discover_tests(resources_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)

@@ -6,17 +6,12 @@
 
 #include "codec/decoder.h"
 #include "codec/digest_record.h"
+#include "tests/support/vector_sink.h"
 #include "update/update.h"
 #include "win32/error.h"
 #include "win32/resource.h"
 
 namespace {
-
-class VectorSink final : public yp::ByteSink {
- public:
-  void Append(const std::uint8_t* src, std::size_t n) override { bytes.insert(bytes.end(), src, src + n); }
-  std::vector<std::uint8_t> bytes;
-};
 
 yp::DecoderState state;  // large; one for the whole test program, as in the updater
 
@@ -28,7 +23,7 @@ TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   const auto original = win32::FindRcData(name + L"_ORIGINAL").value();
 
   yp::SpanSource source(packed.data(), packed.size());
-  VectorSink sink;
+  yp_test::VectorSink sink;
   yp::Prime(state, source);
   state.sink = &sink;
   ASSERT_EQ(yp::DecodePayload(state), yp::DecodeResult::Complete);

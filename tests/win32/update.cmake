@@ -6,7 +6,7 @@ qm_embed_originals(QM_UPDATE_ORIGINALS_RC ${QM_UPDATE_TEST_DATA})
 
 add_executable(update_test ${CMAKE_CURRENT_LIST_DIR}/update_test.cpp ${QM_UPDATE_TEST_RC}
                            ${QM_UPDATE_ORIGINALS_RC} ${CMAKE_CURRENT_LIST_DIR}/update_damaged.rc)
-target_link_libraries(update_test PRIVATE qm_update GTest::gtest_main)
+target_link_libraries(update_test PRIVATE qm_update qm_win32_test_support GTest::gtest_main)
 qm_warnings(update_test)
 # The full-disk case needs a small disk mounted as a drive of the prefix; it runs on its own.
 gtest_discover_tests(update_test TEST_PREFIX "update_test." TEST_FILTER "-*FullDisk*" DISCOVERY_TIMEOUT 120

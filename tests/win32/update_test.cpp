@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/support/folders.h"
 #include "update/memory_stream.h"
 #include "win32/error.h"
 #include "win32/handles.h"
@@ -78,13 +79,6 @@ std::vector<std::wstring> Names(const Snapshot& snapshot) {
   return names;
 }
 
-void RemoveTree(const std::wstring& path) {
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileW(path.c_str())) return;
-  for (const auto& name : Names(Take(path))) RemoveTree(path + L"\\" + name);
-  RemoveDirectoryW(path.c_str());
-}
-
 // A fresh folder under `root`\qm-update-tests, removed with all it holds at the end.
 class TestFolder {
  public:
@@ -93,13 +87,13 @@ class TestFolder {
     CreateDirectoryW(parent_.c_str(), nullptr);
     path_ =
         parent_ + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
-    RemoveTree(path_);
+    win32_test::RemoveTree(path_);
     if (!CreateDirectoryW(path_.c_str(), nullptr)) ADD_FAILURE() << "cannot create test folder";
   }
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;
   ~TestFolder() {
-    RemoveTree(path_);
+    win32_test::RemoveTree(path_);
     RemoveDirectoryW(parent_.c_str());  // only when no other run uses it
   }
   const std::wstring& path() const { return path_; }

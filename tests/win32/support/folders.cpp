@@ -1,4 +1,4 @@
-#include "gamefolder_support.h"
+#include "tests/win32/support/folders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,52 +6,14 @@
 
 #include "win32/handles.h"
 
-namespace gamefolder_test {
-
+namespace win32_test {
 namespace {
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
 }
 
-bool KeyExists(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(key);
-  return true;
-}
-
-void CopyKey(const std::wstring& from, const std::wstring& to) {
-  HKEY source = nullptr;
-  HKEY target = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
-  const win32::RegKey held_source(source);
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &target, nullptr),
-            ERROR_SUCCESS);
-  const win32::RegKey held_target(target);
-  ASSERT_EQ(RegCopyTreeW(source, nullptr, target), ERROR_SUCCESS);
-}
-
 }  // namespace
-
-SavedKey::SavedKey(std::wstring path)
-    : path_(std::move(path)),
-      backup_(L"Software\\QmTestSaved" + std::to_wstring(GetCurrentProcessId())),
-      existed_(KeyExists(path_)) {
-  if (existed_) CopyKey(path_, backup_);
-  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-}
-
-SavedKey::~SavedKey() {
-  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-  if (existed_) {
-    CopyKey(backup_, path_);
-    RegDeleteTreeW(HKEY_CURRENT_USER, backup_.c_str());
-  }
-}
 
 void MakeEntries(const std::vector<std::wstring>& entries) {
   for (const std::wstring& entry : entries) {
@@ -70,20 +32,17 @@ void MakeEntries(const std::vector<std::wstring>& entries) {
 }
 
 void EmptyFolder(const std::wstring& path) {
-  for (const std::wstring& name : ListingOrder(path)) {
-    const std::wstring child = Join(path, name);
-    const DWORD attributes = GetFileAttributesW(child.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      RemoveTree(child);
-    } else {
-      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(child.c_str());
-    }
-  }
+  for (const std::wstring& name : ListingOrder(path)) RemoveTree(Join(path, name));
 }
 
 void RemoveTree(const std::wstring& path) {
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DeleteFileW(path.c_str());
+    return;
+  }
   EmptyFolder(path);
   RemoveDirectoryW(path.c_str());
 }
@@ -108,7 +67,6 @@ std::wstring MakeFolderListedBefore(const std::wstring& parent, const std::wstri
     const std::wstring name = L"f" + std::to_wstring(attempt);
     const std::wstring path = Join(parent, name) + L"\\";
     RemoveTree(later_path);
-    DeleteFileW(later_path.c_str());
     // Both creation orders are tried, for file systems that list in the order of creation.
     if (attempt % 2 == 0) {
       MakeEntries({path, later_path});
@@ -125,4 +83,4 @@ std::wstring MakeFolderListedBefore(const std::wstring& parent, const std::wstri
   return {};
 }
 
-}  // namespace gamefolder_test
+}  // namespace win32_test

@@ -1,5 +1,5 @@
-// What the game-folder tests share: the registry record put aside for the length of a test, and
-// folder trees made and removed through the file API.
+// Folder trees for the tests and benchmarks that run under Wine: made, listed and removed
+// through the file API.
 #pragma once
 
 #include <windows.h>
@@ -7,27 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace gamefolder_test {
-
-// Moves the HKEY_CURRENT_USER key `path` (with everything below it) out of the way on
-// construction and puts it back on destruction, removing whatever the test left there.
-class SavedKey {
- public:
-  explicit SavedKey(std::wstring path);
-  ~SavedKey();
-  SavedKey(const SavedKey&) = delete;
-  SavedKey& operator=(const SavedKey&) = delete;
-
- private:
-  std::wstring path_;
-  std::wstring backup_;
-  bool existed_ = false;
-};
+namespace win32_test {
 
 // Creates every entry: a path ending with "\" is a folder, any other a (zero-length) file; the
-// missing parents are created too.
+// missing parents are created too. A test fails where an entry cannot be made.
 void MakeEntries(const std::vector<std::wstring>& entries);
-// Removes the folder `path` and everything below it; a missing folder is not an error.
+// Removes the file or folder `path` and everything below it, whatever their attributes; a
+// missing path is not an error.
 void RemoveTree(const std::wstring& path);
 // Removes everything inside the folder `path`, keeping the folder (a drive root, say).
 void EmptyFolder(const std::wstring& path);
@@ -39,4 +25,4 @@ std::vector<std::wstring> ListingOrder(const std::wstring& folder);
 // follows no rule that a test could count on, so names are tried until one falls before.
 std::wstring MakeFolderListedBefore(const std::wstring& parent, const std::wstring& later);
 
-}  // namespace gamefolder_test
+}  // namespace win32_test
