@@ -53,7 +53,9 @@ case $action in
     if [ ${#types[@]} -gt 0 ]; then
       printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\Software\Wine\Drives]' "${types[@]}" \
         >"$prefix/drive_c/drives.reg"
-      wine reg import 'C:\drives.reg' </dev/null >/dev/null 2>&1
+      # reg is a 32-bit program: in a 64-bit prefix it writes HKLM\Software into Wow6432Node
+      # unless told otherwise, where Wine does not look for drive types.
+      wine reg import 'C:\drives.reg' /reg:64 </dev/null >/dev/null 2>&1
       wineserver -w
       rm "$prefix/drive_c/drives.reg"
     fi
