@@ -14,6 +14,10 @@ mkdir -p "$(dirname "$prefix")"
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 
+# Wine draws the caption buttons' symbols with its Marlett font (Debian's fonts-wine), which
+# Debian's Wine 8 does not find where the package puts it: the prefix gets its own copy.
+cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+
 rm -f "$prefix/dosdevices/z:"
 find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
   rm -f "$link" && mkdir -p "$link"
