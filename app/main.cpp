@@ -32,6 +32,9 @@ void ConnectStandardError() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // A drive without media, touched in the directory dialog, fails the call that touched it and
+  // the dialog answers; the system's own "insert a disk" boxes never come up.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetLastError(ERROR_SUCCESS);
   const win32::Handle lock(CreateMutexW(nullptr, TRUE, kInstanceLock));
   // Any error, above all that the lock already exists: another updater runs.

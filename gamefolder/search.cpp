@@ -23,6 +23,12 @@ bool IsMarker(const wchar_t* name) {
 
 }  // namespace
 
+bool IsFolderLink(unsigned long attributes, unsigned long reparse_tag) {
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  // Wine lists a Unix symbolic link to a folder with tag 0, a tag Windows never gives.
+  return reparse_tag == 0 || IsReparseTagNameSurrogate(reparse_tag);
+}
+
 void FolderSearch::SearchFolder(const std::wstring& folder) {
   if (Stopped() || folder.empty()) return;
 
@@ -35,7 +41,9 @@ void FolderSearch::SearchFolder(const std::wstring& folder) {
   do {
     if (IsDotEntry(entry.cFileName)) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      SearchFolder(folder + L'\\' + entry.cFileName);
+      if (!IsFolderLink(entry.dwFileAttributes, entry.dwReserved0)) {
+        SearchFolder(folder + L'\\' + entry.cFileName);
+      }
     } else if (IsMarker(entry.cFileName)) {
       found_ = folder;
       return;

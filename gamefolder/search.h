@@ -49,7 +49,7 @@ class FolderSearch {
   // Lists `folder` and descends into its subfolders until a marker is found or the view asks
   // to stop. That is only looked at on entry, so a listing in progress is finished after a
   // deeper match or an abort: its file names are still compared, and a marker among them
-  // replaces the folder found.
+  // replaces the folder found. Folder links (IsFolderLink) are never entered.
   void SearchFolder(const std::wstring& folder);
 
   // Whether no further folder is entered.
@@ -61,6 +61,13 @@ class FolderSearch {
   SearchView& view_;
   std::optional<std::wstring> found_;
 };
+
+// Whether a listed folder is a link to another folder (a junction, mount point or symbolic
+// link: a name surrogate), from its attributes and its reparse tag (WIN32_FIND_DATAW's
+// dwFileAttributes and dwReserved0). Links may point back at an ancestor, or several at one
+// folder: the walk takes the real path to a folder, which it meets if it lies on a fixed disk.
+// Other reparse points (the placeholders of cloud-synced folders) are real folders.
+bool IsFolderLink(unsigned long attributes, unsigned long reparse_tag);
 
 // Searches the fixed disks A: to Z:, calling in this order:
 //   SetSearching(); then ShowProgress and ProcessMessages once for every folder entered; then

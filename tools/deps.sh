@@ -8,7 +8,7 @@ packages=(
   googletest libbenchmark-dev liblz4-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64
-  xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
+  xvfb xauth x11-utils imagemagick fonts-ipafont-gothic fonts-wine locales
   libwine:i386
   osslsigncode openssl
 )

@@ -9,16 +9,9 @@ target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_driver_support GTest::gt
 qm_warnings(qm_e2e_main_window)
 
 # The small-screen cases change how their driver process sees the screen: a run of their own.
-add_test(NAME e2e.main_window
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
-                 $<TARGET_FILE:qm_e2e_main_window> ${CMAKE_BINARY_DIR}/../screenshots
-                 --gtest_filter=-MainWindowSmallScreenTest.*)
-add_test(NAME e2e.main_window.small_screen
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
-                 $<TARGET_FILE:qm_e2e_main_window> ${CMAKE_BINARY_DIR}/../screenshots
-                 --gtest_filter=MainWindowSmallScreenTest.*)
-set_tests_properties(e2e.main_window e2e.main_window.small_screen PROPERTIES RUN_SERIAL ON
-                     TIMEOUT 1800)
+qm_e2e_test(e2e.main_window qm_e2e_main_window ARGS --gtest_filter=-MainWindowSmallScreenTest.*)
+qm_e2e_test(e2e.main_window.small_screen qm_e2e_main_window
+            ARGS --gtest_filter=MainWindowSmallScreenTest.*)
 
 # The driver of `make run`'s demo when there is no display (tools/run.sh).
 add_executable(qm_demo ${CMAKE_CURRENT_LIST_DIR}/main_window_demo.cpp)

@@ -1,14 +1,18 @@
-// The drive pass over real drives. It runs in a prefix of its own (see gamefolder.cmake) whose
-// drive C: is not a fixed disk, D: and G: are fixed disks with nothing on them, E: is an
-// optical and F: a removable drive; each case lays out its own tree on them. NoFixedDisk runs
-// in another prefix, whose only drive C: is not a fixed disk.
+// The drive pass over real drives. It runs in prefixes of its own (see gamefolder.cmake) whose
+// drive C: is not a fixed disk. In the one of DrivePass, D: and G: are fixed disks with nothing
+// on them, E: is an optical and F: a removable drive; each case lays out its own tree on them.
+// In the one of FolderLinks, the fixture has made a tree of folder links. NoFixedDisk runs in a
+// prefix whose only drive C: is not a fixed disk.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamefolder/search.h"
@@ -16,6 +20,7 @@
 #include "tests/win32/support/folders.h"
 #include "tests/win32/support/saved_key.h"
 #include "win32/error.h"
+#include "win32/handles.h"
 
 namespace {
 
@@ -32,6 +37,10 @@ class RecordingView final : public gamefolder::SearchView {
   std::wstring close_on;
   std::wstring vanish_on;  // this folder is removed after its progress, before its listing
 
+  // The pass is stopped, as by an abort, once it has entered this many folders: a walk that
+  // would not end by itself fails in place of hanging.
+  std::size_t stop_after = std::numeric_limits<std::size_t>::max();
+
   std::vector<std::wstring> progress;
   std::size_t messages = 0;
   std::vector<std::string> calls;
@@ -39,6 +48,7 @@ class RecordingView final : public gamefolder::SearchView {
   void ShowProgress(const std::wstring& text) override { progress.push_back(text); }
   void ProcessMessages() override {
     ++messages;
+    if (progress.size() >= stop_after) stop_requested = true;
     const std::wstring& entering = progress.back();
     if (entering == kProgress + abort_on || entering == kProgress + close_on) {
       stop_requested = true;
@@ -72,26 +82,20 @@ const std::vector<std::string> kFound = {"searching", "idle", "close"};
 const std::vector<std::string> kNotFound = {"searching", "not found", "idle"};
 const std::vector<std::string> kClosed = {"searching", "idle", "close"};
 
-class DrivePass : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const struct {
-      const wchar_t* root;
-      UINT type;
-    } kLayout[] = {{L"C:", DRIVE_REMOTE},    {L"D:", DRIVE_FIXED}, {L"E:", DRIVE_CDROM},
-                   {L"F:", DRIVE_REMOVABLE}, {L"G:", DRIVE_FIXED}, {L"H:", DRIVE_NO_ROOT_DIR}};
-    for (const auto& drive : kLayout) {
-      ASSERT_EQ(GetDriveTypeW(drive.root), drive.type)
-          << drive.root << ": this test needs the prefix of its ctest fixture";
-    }
-  }
-  void SetUp() override {
-    for (const wchar_t* root : {L"D:\\", L"E:\\", L"F:\\", L"G:\\"}) {
-      win32_test::EmptyFolder(root);
-    }
-  }
-  void TearDown() override { SetUp(); }
+struct DriveType {
+  const wchar_t* root;
+  UINT type;
+};
 
+void ExpectDriveTypes(std::initializer_list<DriveType> layout) {
+  for (const auto& drive : layout) {
+    ASSERT_EQ(GetDriveTypeW(drive.root), drive.type)
+        << drive.root << ": this test needs the prefix of its ctest fixture";
+  }
+}
+
+class PassTest : public testing::Test {
+ protected:
   // Runs the pass and checks what holds for every pass: one message round per folder entered,
   // no folder entered twice.
   void Run(RecordingView& view) {
@@ -115,6 +119,24 @@ class DrivePass : public testing::Test {
   std::optional<std::wstring> result_ = L"stale";
 
   win32_test::SavedKey saved_{L"Software\\Kestrelby"};
+};
+
+class DrivePass : public PassTest {
+ protected:
+  static void SetUpTestSuite() {
+    ExpectDriveTypes({{L"C:", DRIVE_REMOTE},
+                      {L"D:", DRIVE_FIXED},
+                      {L"E:", DRIVE_CDROM},
+                      {L"F:", DRIVE_REMOVABLE},
+                      {L"G:", DRIVE_FIXED},
+                      {L"H:", DRIVE_NO_ROOT_DIR}});
+  }
+  void SetUp() override {
+    for (const wchar_t* root : {L"D:\\", L"E:\\", L"F:\\", L"G:\\"}) {
+      win32_test::EmptyFolder(root);
+    }
+  }
+  void TearDown() override { SetUp(); }
 };
 
 struct PassCase {
@@ -283,6 +305,127 @@ TEST_F(DrivePass, SearchFolderEntersNothingWhenStoppedOrGivenNoFolder) {
   EXPECT_EQ(view.messages, 0u);
   EXPECT_EQ(search.Found(), std::nullopt);
 }
+
+// ---- folder links -------------------------------------------------------------------------
+
+// Tags as Windows lists them, and Wine's untagged Unix symbolic links.
+TEST(FolderLinkTags, OnlyNameSurrogatesAndUntaggedReparsePointsAreLinks) {
+  constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr DWORD kReparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  const struct {
+    const char* what;
+    DWORD attributes;
+    DWORD tag;
+    bool link;
+  } cases[] = {
+      {"junction or mount point", kReparse, IO_REPARSE_TAG_MOUNT_POINT, true},
+      {"symbolic link", kReparse, IO_REPARSE_TAG_SYMLINK, true},
+      {"Unix symbolic link under Wine", kReparse, 0, true},
+      {"cloud-synced folder", kReparse, IO_REPARSE_TAG_CLOUD_6, false},
+      {"other placeholder", kReparse, IO_REPARSE_TAG_WCI_1, false},
+      {"plain folder", kFolder, 0, false},
+      {"plain folder, tag field not cleared", kFolder, IO_REPARSE_TAG_MOUNT_POINT, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gamefolder::IsFolderLink(c.attributes, c.tag), c.link) << c.what;
+  }
+}
+
+// The folder a path leads to, whichever links it passes through.
+std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const std::wstring& path) {
+  const win32::File folder(CreateFileW(path.c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!folder || !GetFileInformationByHandle(folder.get(), &info)) return std::nullopt;
+  return std::pair{info.dwVolumeSerialNumber,
+                   (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// The tree its fixture (gamefolder.cmake) made as Unix symbolic links, which Wine lists as
+// folder links: on the fixed disk D:, two links in D:\links back at D:\links, two links to
+// D:\real\inner, one to G:\game on the next fixed disk and one to E:\game on an optical drive.
+constexpr const wchar_t* kLinks[] = {L"D:\\\\links\\up1", L"D:\\\\links\\up2", L"D:\\\\dup1",
+                                     L"D:\\\\dup2", L"D:\\\\tog", L"D:\\\\disc"};
+constexpr const wchar_t* kRealFolders[] = {L"D:\\\\links\\sub", L"D:\\\\real\\inner",
+                                           L"G:\\\\game"};
+constexpr const wchar_t* kMarkerPlaces[] = {L"G:\\game\\mg_data.mbl",
+                                            L"D:\\real\\inner\\mg_data.mbl",
+                                            L"E:\\game\\mg_data.mbl"};
+// Far more than the tree holds: only a walk through the links gets there.
+constexpr std::size_t kWalkLimit = 2000;
+
+struct LinkCase {
+  const char* name = "";
+  std::wstring marker = {};  // "": none
+  std::wstring found = {};   // "": nothing found
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderLinks : public PassTest, public testing::WithParamInterface<LinkCase> {
+ protected:
+  static void SetUpTestSuite() {
+    ExpectDriveTypes({{L"C:", DRIVE_REMOTE},
+                      {L"D:", DRIVE_FIXED},
+                      {L"E:", DRIVE_CDROM},
+                      {L"F:", DRIVE_NO_ROOT_DIR},
+                      {L"G:", DRIVE_FIXED}});
+    WIN32_FIND_DATAW entry;
+    const win32::Find link(FindFirstFileW(L"D:\\links\\up1", &entry));
+    ASSERT_TRUE(link && gamefolder::IsFolderLink(entry.dwFileAttributes, entry.dwReserved0))
+        << "this test needs the folder links of its ctest fixture";
+  }
+  void SetUp() override {
+    for (const wchar_t* marker : kMarkerPlaces) DeleteFileW(marker);
+  }
+  void TearDown() override { SetUp(); }
+};
+
+// The pass ends by itself, enters no link and no folder twice (whatever path it took), and
+// finds a marker through the folder's real path when that lies on a fixed disk.
+TEST_P(FolderLinks, PassEndsAndFindsMarkersOnlyThroughRealPaths) {
+  const LinkCase& c = GetParam();
+  if (!c.marker.empty()) MakeEntries({c.marker});
+  RecordingView view;
+  view.stop_after = kWalkLimit;
+
+  Run(view);
+
+  ASSERT_LT(view.progress.size(), kWalkLimit) << "the walk did not end by itself";
+  if (!c.found.empty()) {
+    ExpectFound(view, c.found);
+  } else {
+    ExpectNothingStored();
+    EXPECT_EQ(view.calls, kNotFound);
+    for (const wchar_t* folder : kRealFolders) EXPECT_TRUE(view.Entered(folder)) << folder;
+  }
+  for (const wchar_t* link : kLinks) EXPECT_FALSE(view.Entered(link)) << link;
+  std::vector<std::pair<DWORD, ULONGLONG>> entered;
+  for (const std::wstring& text : view.progress) {
+    const std::wstring folder = text.substr(std::size(kProgress) - 1);
+    const auto identity = FolderIdentity(folder);
+    ASSERT_TRUE(identity) << "cannot open " << testing::PrintToString(folder);
+    entered.push_back(*identity);
+  }
+  std::sort(entered.begin(), entered.end());
+  EXPECT_EQ(std::adjacent_find(entered.begin(), entered.end()), entered.end())
+      << "a folder was entered twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, FolderLinks,
+    testing::Values(LinkCase{.name = "NoMarker"},
+                    LinkCase{.name = "BehindALinkToTheNextFixedDisk",
+                             .marker = L"G:\\game\\mg_data.mbl",
+                             .found = L"G:\\\\game"},
+                    LinkCase{.name = "BehindTwoLinksAndItsRealPath",
+                             .marker = L"D:\\real\\inner\\mg_data.mbl",
+                             .found = L"D:\\\\real\\inner"},
+                    LinkCase{.name = "OnlyBehindALinkToAnOpticalDrive",
+                             .marker = L"E:\\game\\mg_data.mbl"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // With no fixed disk at all the pass enters nothing, stores nothing and says at once that
 // nothing was found.

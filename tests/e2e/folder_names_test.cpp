@@ -1,0 +1,215 @@
+// Game folders whose names go beyond ASCII, worked end to end against the real updater: the
+// record, the automatic search, the manual choice through the directory dialog's folder list,
+// the update and the messages that name a file. Japanese names whose Shift-JIS form holds the
+// byte of "\" (ソ, 表), and characters outside the BMP (surrogate pairs in UTF-16).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/driver_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";
+constexpr wchar_t kProgressPrefix[] = L"検索中 ";
+constexpr wchar_t kLabelClass[] = L"QmLabel";
+constexpr int kFolderList = 102;  // the directory dialog's folder list
+
+constexpr char kMarkerContent[] = "marker of the installed game";
+constexpr char kOldContent[] = "installed before the update";
+
+struct Target {
+  const wchar_t* original;  // resource of this driver: the file the payload was packed from
+  const wchar_t* file;
+};
+constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe"},
+                                             {L"DAT2_ORIGINAL", L"mg_data2.mbl"},
+                                             {L"GRA3_ORIGINAL", L"mg_gra3.mbl"},
+                                             {L"OGG2_ORIGINAL", L"mg_ogg2.mbl"}}};
+
+struct Name {
+  const char* what;
+  const wchar_t* folder;
+  const wchar_t* shot;  // of the dialog showing the name, or null
+};
+const Name kNames[] = {
+    {"Japanese, Shift-JIS trail bytes of \\", L"表示ソフト クイルムーア", nullptr},
+    {"outside the BMP", L"𠮷野家 \U0001F3AE", L"dialog-names-beyond-the-bmp"},
+};
+
+std::string Original(const wchar_t* resource) {
+  HRSRC found = FindResourceW(nullptr, resource, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!found) return {};
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+  return std::string(data, SizeofResource(nullptr, found));
+}
+
+fs::path InstallGame(const std::wstring& name) {
+  const fs::path folder = fs::path(kGames) / name;
+  WriteFile(folder / L"mg_data.mbl", kMarkerContent);
+  for (const Target& t : kTargets) WriteFile(folder / t.file, kOldContent);
+  return folder;
+}
+
+// Every target holds its new content, or (`updated` false) its old one; the marker is kept.
+void ExpectGame(const fs::path& folder, bool updated) {
+  EXPECT_EQ(ReadFile(folder / L"mg_data.mbl"), kMarkerContent);
+  for (const Target& t : kTargets) {
+    const auto content = ReadFile(folder / t.file);
+    ASSERT_TRUE(content.has_value()) << fs::path(t.file).string();
+    EXPECT_TRUE(*content == (updated ? Original(t.original) : kOldContent))
+        << fs::path(t.file).string() << (updated ? " not updated" : " changed");
+  }
+}
+
+std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + L"\\"; }
+
+// Chooses `entry` in the directory dialog's folder list and opens it, as a double click does.
+bool OpenListEntry(HWND chooser, const std::wstring& entry) {
+  HWND list = GetDlgItem(chooser, kFolderList);
+  const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(entry.c_str()));
+  if (index < 0) return false;
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(kFolderList, LBN_DBLCLK),
+               reinterpret_cast<LPARAM>(list));
+  return true;
+}
+
+class FolderNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+
+  static void Clean() {
+    DeleteRecord();
+    std::error_code ignored;
+    fs::remove_all(kGames, ignored);
+  }
+
+  static HWND WaitMain(const Updater& updater) {
+    HWND main = WaitWindow(updater.Id(), kMainCaption);
+    EXPECT_NE(main, nullptr) << "the main window did not open";
+    return main;
+  }
+
+  // Waits for the updater's message box and checks its title and text; dismisses it.
+  static void ExpectMessage(const Updater& updater, const wchar_t* title,
+                            const std::wstring& text) {
+    HWND box = WaitMessageBox(updater.Id());
+    ASSERT_NE(box, nullptr) << "no message box";
+    const MessageBoxView v = ReadMessageBox(box);
+    EXPECT_EQ(v.title, title);
+    EXPECT_EQ(v.texts, std::vector<std::wstring>{text});
+    ASSERT_EQ(v.buttons.size(), 1u);
+    Click(v.buttons[0]);
+    EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+  }
+
+  static void UpdateToCompletion(const Updater& updater, HWND main) {
+    Click(ChildByText(main, kStart));
+    ExpectMessage(updater, kInformationTitle, kUpdateComplete);
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+};
+
+// The recorded folder is the one written into; a file held open there is named in the error
+// exactly, and the update goes through once it is free.
+TEST_F(FolderNamesTest, RecordedFolderIsUpdatedAndNamedInTheError) {
+  for (const Name& name : kNames) {
+    SCOPED_TRACE(name.what);
+    Clean();
+    const fs::path game = InstallGame(name.folder);
+    ASSERT_TRUE(SetRecord(WithSeparator(game)));
+    const fs::path held_file = game / L"mg_gra3.mbl";
+    HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    Updater updater(NulStream());
+    ASSERT_TRUE(updater.Started());
+    HWND main = WaitMain(updater);
+    ASSERT_NE(main, nullptr);
+    Click(ChildByText(main, kStart));
+    ExpectMessage(updater, kApplicationTitle,
+                  L"ファイル " + held_file.wstring() + L" を作成できません.");
+    CloseHandle(held);
+    ExpectGame(game, false);
+
+    UpdateToCompletion(updater, main);
+    ExpectGame(game, true);
+    EXPECT_EQ(ReadRecord(), WithSeparator(game));
+  }
+}
+
+// The search stores the folder as it met it, shows it in its progress text, and the update
+// writes into it.
+TEST_F(FolderNamesTest, SearchStoresTheFolderAndShowsItsName) {
+  for (const Name& name : kNames) {
+    SCOPED_TRACE(name.what);
+    Clean();
+    const fs::path game = InstallGame(name.folder);
+    const std::wstring met = L"C:\\\\qm-e2e\\games\\" + std::wstring(name.folder);
+    Updater updater(NulStream());
+    ASSERT_TRUE(updater.Started());
+    HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
+    ASSERT_NE(dialog, nullptr);
+    Click(ChildByText(dialog, kSearch));
+    HWND main = WaitMain(updater);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(ReadRecord(), met + L"\\");
+
+    // Shown again: the progress text kept from the pass names the folder in full.
+    Click(ChildByText(main, kChangeDestination));
+    ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
+    HWND progress = nullptr;
+    for (HWND c : Children(dialog)) {
+      if (ClassOf(c) == kLabelClass && TextOf(c).starts_with(kProgressPrefix)) progress = c;
+    }
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(TextOf(progress), kProgressPrefix + met);
+    if (name.shot) Screenshot(dialog, name.shot);
+    Click(ChildByText(dialog, kExit));
+    ASSERT_TRUE(WaitUntil([&] { return Gone(dialog) && IsWindowEnabled(main); }));
+
+    UpdateToCompletion(updater, main);
+    ExpectGame(game, true);
+  }
+}
+
+// Walked to through the directory dialog's folder list: the list shows the name, opening it
+// shows its path in the folder-name field, and that folder is stored and updated.
+TEST_F(FolderNamesTest, ManualChoiceThroughTheFolderListStoresTheFolder) {
+  for (const Name& name : kNames) {
+    SCOPED_TRACE(name.what);
+    Clean();
+    const fs::path game = InstallGame(name.folder);
+    Updater updater(NulStream());
+    ASSERT_TRUE(updater.Started());
+    HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
+    ASSERT_NE(dialog, nullptr);
+    HWND chooser = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
+    ASSERT_NE(chooser, nullptr);
+    // It opens on the updater's folder, C:\qm-e2e, which holds the games.
+    EXPECT_EQ(TextOf(GetDlgItem(chooser, kFolderNameField)), kWork);
+    ASSERT_TRUE(OpenListEntry(chooser, L"games"));
+    ASSERT_TRUE(OpenListEntry(chooser, name.folder)) << "the folder list lacks the name";
+    EXPECT_EQ(TextOf(GetDlgItem(chooser, kFolderNameField)), game.wstring());
+    Click(GetDlgItem(chooser, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return Gone(chooser); }));
+
+    HWND main = WaitMain(updater);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(ReadRecord(), WithSeparator(game));
+    UpdateToCompletion(updater, main);
+    ExpectGame(game, true);
+  }
+}
+
+}  // namespace
