@@ -12,12 +12,17 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-strings -e l "$cut_update" | grep -qx "$variable" ||
+# Read whole before matching: grep -q would end the pipe early, and pipefail take that for a
+# failure of the reader.
+cut_strings=$(strings -e l "$cut_update")
+updater_strings=$(strings -e l "$updater")
+imports=$(i686-w64-mingw32-objdump -p "$updater")
+grep -qx "$variable" <<<"$cut_strings" ||
   fail "$variable not found in $cut_update: the check cannot see it"
-if strings -e l "$updater" | grep -q "$variable"; then
+if grep -q "$variable" <<<"$updater_strings"; then
   fail "the updater holds $variable: the test build of its job is linked into it"
 fi
-if i686-w64-mingw32-objdump -p "$updater" | grep -qw AttachConsole; then
+if grep -qw AttachConsole <<<"$imports"; then
   fail "the updater imports AttachConsole"
 fi
 [ "$failures" -eq 0 ] || exit 1

@@ -67,7 +67,8 @@ TEST(Update, LeftoversAtItsNamesAreRemovedNeverWrittenInto) {
   ExpectUpdated(folder.path(), before);
   const auto precious = ReadWhole(outside / L"precious.dat");
   ASSERT_TRUE(precious);
-  EXPECT_EQ(std::string(precious->begin(), precious->end()), "not the game's");
+  EXPECT_TRUE(std::string(precious->begin(), precious->end()) == "not the game's")
+      << "written through a second name";
   EXPECT_EQ(Names(Take(outside.path())), Names(outsideBefore));
 }
 
