@@ -52,7 +52,8 @@ bool KeepCopy(const std::wstring& existing, const std::wstring& copy);
 bool SameFile(const std::wstring& a, const std::wstring& b);
 
 // Removes the name `path` of a plain file. False when it cannot, and (ERROR_ACCESS_DENIED)
-// when what stands there is a folder, a link or read-only: those are never removed.
+// when what stands there is a folder, a link or read-only: those are never removed. (Wine shows
+// only a link to a folder as a link; it follows a link to a file here as everywhere.)
 bool RemoveFile(const std::wstring& path);
 
 struct FreeSpace {
