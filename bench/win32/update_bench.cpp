@@ -84,9 +84,10 @@ int Run(int repetitions) {
   const double updateMedian = bench::Median(update), copyMedian = bench::Median(copy),
                flushedMedian = bench::Median(flushedCopy);
   std::printf("update of 4 x 16 MiB - 1 bytes, medians of %d repetitions\n", repetitions);
-  std::printf("  update (decode, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
-  std::printf("  copy of the decoded files (CopyFileW)        %7.1f ms\n", copyMedian * 1e3);
-  std::printf("  copy, each copy then flushed                 %7.1f ms\n", flushedMedian * 1e3);
+  std::printf("  update (decode, hash, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
+  std::printf("  copy of the decoded files (CopyFileW)              %7.1f ms\n", copyMedian * 1e3);
+  std::printf("  copy, each copy then flushed                       %7.1f ms\n",
+              flushedMedian * 1e3);
   const double ratio = updateMedian / flushedMedian;
   std::printf("  update / flushed copy  %.2f (goal at most %.1f: %s)\n", ratio, kGoal,
               ratio <= kGoal ? "met" : "not met");
