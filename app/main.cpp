@@ -3,11 +3,13 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
-
+#include "gamefolder/setting.h"
 #include "ui/main_window.h"
 #include "ui/folder_dialog.h"
+#include "ui/texts.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/message_dialog.h"
+#include "update/update.h"
 #include "win32/handles.h"
 
 namespace {
@@ -15,18 +17,40 @@ namespace {
 constexpr wchar_t kInstanceLock[] = L"QMR_SETUP";
 constexpr int kStandardErrorFd = 2;
 
-// The decoder's progress dots go to stderr. A program without a console window gets its
-// stderr only as a handle it was started with (redirected), or from the console of the
-// program that started it.
+// The decoder's progress dots go to stderr, when the updater was started with one (redirected).
+// It never attaches to the console of the program that started it: closing that console, or
+// Ctrl+C in it, would end the updater at once, also while it replaces the game's files.
 void ConnectStandardError() {
   HANDLE inherited = GetStdHandle(STD_ERROR_HANDLE);
-  if (!inherited || inherited == INVALID_HANDLE_VALUE) {
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) std::freopen("CONOUT$", "w", stderr);
-    return;
-  }
+  if (!inherited || inherited == INVALID_HANDLE_VALUE) return;
   if (reinterpret_cast<HANDLE>(_get_osfhandle(kStandardErrorFd)) == inherited) return;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(inherited), _O_WRONLY | _O_BINARY);
   if (fd >= 0) _dup2(fd, kStandardErrorFd);
+}
+
+// An update cut off in the recorded game folder is completed or undone before any window takes
+// input, and the player is told once. A record that cannot be read is left to the main window
+// to report.
+void FinishInterruptedUpdate(const ui::Application& app) {
+  std::wstring folder;
+  try {
+    folder = gamefolder::ReadGameFolder();
+  } catch (const win32::PlatformError&) {
+    return;
+  }
+  if (folder.empty()) return;
+  app.Guard([&] {
+    switch (update::RecoverInterruptedUpdate(folder)) {
+      case update::Recovery::NothingCutOff:
+        break;
+      case update::Recovery::Completed:
+        ui::ShowInformation(nullptr, ui::text::kInterruptedUpdateCompleted);
+        break;
+      case update::Recovery::Undone:
+        ui::ShowInformation(nullptr, ui::text::kInterruptedUpdateUndone);
+        break;
+    }
+  });
 }
 
 }  // namespace
@@ -43,6 +67,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ConnectStandardError();
   {
     ui::Application app;
+    FinishInterruptedUpdate(app);
     try {
       MainWindow& main_window = app.CreateForm<MainWindow>();
       main_window.SetFolderDialog(app.CreateForm<FolderLocationDialog>());

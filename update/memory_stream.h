@@ -1,4 +1,4 @@
-// The growable in-memory stream a payload is decoded into before it is saved.
+// A growable in-memory stream: the chunks of decoded bytes a staged file hands to its writer.
 #pragma once
 
 #include <cstddef>

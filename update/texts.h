@@ -10,5 +10,19 @@ inline constexpr wchar_t kStreamWriteError[] = L"ストリームへの書き込�
 inline constexpr wchar_t kOutOfMemory[] = L"メモリストリームの拡大中にメモリが足りなくなりました";
 inline constexpr wchar_t kResourceDamaged[] = L"%s リソースが壊れています";
 inline constexpr wchar_t kNoGameFolder[] = L"アップデート先フォルダが設定されていません";
+// The folder, with its trailing separator.
+inline constexpr wchar_t kNotGameFolder[] =
+    L"フォルダ %s に『クイルムーア』が見つかりません。[アップデート先変更] でインストール先フォル"
+    L"ダを指定してください";
+// Needed, then free, each as written by the job ("1,234 KB").
+inline constexpr wchar_t kNotEnoughSpace[] =
+    L"ディスクの空き容量が足りません。必要な空き容量: %s、現在の空き容量: %s";
+// A folder, a link or a file the job will not remove, at a name the job needs.
+inline constexpr wchar_t kInTheWay[] =
+    L"%s があるため、アップデートできません。これを削除してから、もう一度お試しください";
+// Follows the cause, after "。", when the files already changed could not all be put back.
+inline constexpr wchar_t kCannotUndo[] =
+    L"変更したファイルを元に戻せませんでした。アップデーターをもう一度起動すると、中断されたア"
+    L"ップデートを完了するか取り消します";
 
 }  // namespace update::text

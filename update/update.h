@@ -14,11 +14,28 @@ using yp::Payload;
 
 // Writes the four payloads into gameDir, all or nothing: either every target holds its new
 // content, or every target holds what it held before (or is still absent) and the folder holds
-// no file of the update's own. A gameDir without its trailing separator gets one. Throws
-// win32::PlatformError with the text for the cause.
+// no file of the update's own. At every instant each target is whole, old or new, and a job cut
+// off at any moment is finished or undone by RecoverInterruptedUpdate, which this runs first. A
+// gameDir without its trailing separator gets one. Throws win32::PlatformError with the text
+// for the cause.
 void RunUpdate(const std::wstring& gameDir);
 
 // The same for any list of payloads.
 void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads);
+
+enum class Recovery {
+  NothingCutOff,  // no job was under way (staged files of one cut off before it began are gone)
+  Completed,      // a job cut off was completed
+  Undone,         // a job cut off was undone
+};
+
+// Finishes a job that was cut off in gameDir: completes it when every staged file that is
+// still to be put in place matches the file this program carries, and undoes it otherwise,
+// leaving nothing of its own behind. Throws win32::PlatformError when that cannot be done; the
+// journal then stays for the next try.
+Recovery RecoverInterruptedUpdate(const std::wstring& gameDir);
+
+// The same for any list of payloads.
+Recovery RecoverInterruptedUpdate(const std::wstring& gameDir, std::span<const Payload> payloads);
 
 }  // namespace update

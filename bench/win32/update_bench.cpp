@@ -1,8 +1,8 @@
 // Times the whole update of the four payloads into a game folder that already holds them,
-// against plainly copying the same four decoded files over their copies, alternately in one
-// run, and prints the medians. The update should take at most kGoal times the plain copy. The
-// update flushes every new file to the disk before it puts any in place, which a plain copy
-// does not; so a copy that flushes its files too is timed as well, for the cost of the rest.
+// against copying the same four decoded files over their copies, alternately in one run, and
+// prints the medians. The update flushes every new file to the disk before it puts any in
+// place, so it is held against a copy that flushes each file too: it should take at most kGoal
+// times that. A plain copy is timed as well, for what the flushes cost.
 //
 // The progress dots go to a file in the bench folder: where stderr is a terminal or a null
 // device under Wine each dot costs tens of microseconds, and the updater, a window program,
@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "bench/win32/timing.h"
+#include "gamefolder/marker.h"
 #include "tests/win32/support/folders.h"
 #include "update/update.h"
 #include "win32/handles.h"
 
 namespace {
 
-constexpr double kGoal = 1.3;
+constexpr double kGoal = 1.2;
 constexpr int kDefaultRepetitions = 7;
 
 void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
@@ -39,6 +40,13 @@ void CopyDecoded(const std::wstring& from, const std::wstring& to, bool flush) {
   }
 }
 
+// The update writes only into a folder that holds the game's marker file.
+void PlantMarker(const std::wstring& folder) {
+  const win32::File marker(CreateFileW((folder + gamefolder::kMarkerFile).c_str(), GENERIC_WRITE, 0,
+                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!marker) throw std::runtime_error("cannot plant the marker file");
+}
+
 int Run(int repetitions) {
   const std::wstring root =
       L"C:\\qm-update-bench-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
@@ -48,6 +56,8 @@ int Run(int repetitions) {
     CreateDirectoryW(folder.c_str(), nullptr);
   }
   if (!_wfreopen(dots.c_str(), L"w", stderr)) throw std::runtime_error("cannot open dots file");
+  PlantMarker(source);
+  PlantMarker(updated);
 
   // The decoded files to copy from, and a first round of each so that every timed round
   // replaces existing files from warm caches.
@@ -67,13 +77,14 @@ int Run(int repetitions) {
   const double updateMedian = bench::Median(update), copyMedian = bench::Median(copy),
                flushedMedian = bench::Median(flushedCopy);
   std::printf("update of 4 x 16 MiB - 1 bytes, medians of %d repetitions\n", repetitions);
-  std::printf("  update (decode, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
-  std::printf("  copy of the decoded files (CopyFileW)        %7.1f ms\n", copyMedian * 1e3);
-  std::printf("  copy, each copy then flushed                 %7.1f ms\n", flushedMedian * 1e3);
-  const double ratio = updateMedian / copyMedian;
-  std::printf("  update / copy          %.2f (goal at most %.1f: %s)\n", ratio, kGoal,
+  std::printf("  update (decode, hash, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
+  std::printf("  copy of the decoded files (CopyFileW)              %7.1f ms\n", copyMedian * 1e3);
+  std::printf("  copy, each copy then flushed                       %7.1f ms\n",
+              flushedMedian * 1e3);
+  const double ratio = updateMedian / flushedMedian;
+  std::printf("  update / flushed copy  %.2f (goal at most %.1f: %s)\n", ratio, kGoal,
               ratio <= kGoal ? "met" : "not met");
-  std::printf("  update / flushed copy  %.2f\n", updateMedian / flushedMedian);
+  std::printf("  update / copy          %.2f\n", updateMedian / copyMedian);
   return 0;
 }
 

@@ -205,7 +205,7 @@ TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
 TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
   const std::wstring game = std::wstring(kPlanted) + L"\\dots game";
   const std::wstring log = std::wstring(kPlanted) + L"\\stderr.txt";
-  fs::create_directories(game);
+  Plant(fs::path(game) / L"mg_data.mbl");
   ASSERT_TRUE(SetRecord(game + L"\\"));
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

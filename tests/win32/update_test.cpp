@@ -5,103 +5,112 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/win32/support/folders.h"
+#include "tests/win32/update_support.h"
+#include "update/journal.h"
 #include "update/memory_stream.h"
 #include "win32/error.h"
 #include "win32/handles.h"
-#include "win32/resource.h"
 
 namespace {
 
+using namespace update_test;
 using update::kPayloadList;
 using update::Payload;
-using Bytes = std::vector<std::uint8_t>;
 
-std::span<const std::uint8_t> Original(const std::wstring& resource) {
-  return win32::FindRcData(resource + L"_ORIGINAL").value();
+TEST(Update, WritesEachPayloadExactlyAndAgainTheSame) {
+  TestFolder folder(L"C:\\");
+  SeedGameFolder(folder.path());
+  const Snapshot before = Take(folder.path());
+
+  update::RunUpdate(folder.path() + L"\\");
+  ExpectUpdated(folder.path(), before);
+  const Snapshot first = Take(folder.path());
+
+  update::RunUpdate(folder.path() + L"\\");
+  EXPECT_EQ(Take(folder.path()), first);
 }
 
-std::optional<Bytes> ReadWhole(const std::wstring& path) {
-  const win32::File file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  Bytes bytes(GetFileSize(file.get(), nullptr));
-  DWORD read = 0;
-  if (!bytes.empty() &&
-      !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
-    return std::nullopt;
+TEST(Update, EmptyPayloadMakesAnEmptyFile) {
+  ASSERT_TRUE(Original(L"DAT2").empty()) << "the test data must keep mg_data2.mbl empty";
+  TestFolder folder(L"C:\\");
+  WriteWhole(folder / L"mg_data.mbl", "marker");
+  WriteWhole(folder / L"mg_data2.mbl", "old data that must go");
+
+  update::RunUpdate(folder.path() + L"\\");
+  EXPECT_EQ(ReadWhole(folder / L"mg_data2.mbl"), Bytes{});
+}
+
+// Plain files at the staged and backup names are an earlier run's: they go, and what the
+// update writes is always a new file. Here they are second names (hard links) of a file
+// outside the game folder, which must not change.
+TEST(Update, LeftoversAtItsNamesAreRemovedNeverWrittenInto) {
+  TestFolder outside(L"C:\\");
+  TestFolder folder(L"C:\\");
+  SeedGameFolder(folder.path());
+  const Snapshot before = Take(folder.path());
+  WriteWhole(outside / L"precious.dat", "not the game's");
+  for (const wchar_t* name : {L"mg_gra3.mbl.qmnew", L"quillmoor.exe.qmold"}) {
+    ASSERT_TRUE(
+        CreateHardLinkW((folder / name).c_str(), (outside / L"precious.dat").c_str(), nullptr));
   }
-  return bytes;
+  const Snapshot outsideBefore = Take(outside.path());
+
+  update::RunUpdate(folder.path());
+  ExpectUpdated(folder.path(), before);
+  const auto precious = ReadWhole(outside / L"precious.dat");
+  ASSERT_TRUE(precious);
+  EXPECT_TRUE(std::string(precious->begin(), precious->end()) == "not the game's")
+      << "written through a second name";
+  EXPECT_EQ(Names(Take(outside.path())), Names(outsideBefore));
 }
 
-void WriteWhole(const std::wstring& path, std::string_view text) {
-  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file) << "cannot create test file";
-  DWORD written = 0;
-  ASSERT_TRUE(
-      WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
-}
-
-// What a folder holds, one level deep: each entry's attributes, and the bytes of each file.
-struct Entry {
-  DWORD attributes;
-  std::optional<Bytes> bytes;
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::wstring, Entry>;
-
-Snapshot Take(const std::wstring& folder) {
-  Snapshot snapshot;
-  WIN32_FIND_DATAW found;
-  const win32::Find find(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (!find) return snapshot;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    snapshot[name] = {found.dwFileAttributes,
-                      folderEntry ? std::nullopt : ReadWhole(folder + L"\\" + name)};
-  } while (FindNextFileW(find.get(), &found));
-  return snapshot;
-}
-
-std::vector<std::wstring> Names(const Snapshot& snapshot) {
-  std::vector<std::wstring> names;
-  for (const auto& [name, entry] : snapshot) names.push_back(name);
-  return names;
-}
-
-// A fresh folder under `root`\qm-update-tests, removed with all it holds at the end.
-class TestFolder {
+// Another handle on `path` without sharing, as a virus scanner or search indexer takes one on a
+// freshly written file, released after `duration`.
+class Hold {
  public:
-  explicit TestFolder(const std::wstring& root) : parent_(root + L"qm-update-tests") {
-    static int serial = 0;
-    CreateDirectoryW(parent_.c_str(), nullptr);
-    path_ =
-        parent_ + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
-    win32_test::RemoveTree(path_);
-    if (!CreateDirectoryW(path_.c_str(), nullptr)) ADD_FAILURE() << "cannot create test folder";
+  Hold(const std::wstring& path, std::chrono::milliseconds duration)
+      : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)),
+        release_([this, duration] {
+          std::this_thread::sleep_for(duration);
+          file_.reset();
+        }) {
+    EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
   }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  ~TestFolder() {
-    win32_test::RemoveTree(path_);
-    RemoveDirectoryW(parent_.c_str());  // only when no other run uses it
-  }
-  const std::wstring& path() const { return path_; }
-  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
 
  private:
-  std::wstring parent_, path_;
+  win32::File file_;
+  std::jthread release_;
 };
+
+// Held for about a second: waited out. Held for the whole update: see TargetInUse below.
+TEST(Update, TargetHeldForAMomentIsWaitedOut) {
+  TestFolder folder(L"C:\\");
+  SeedGameFolder(folder.path());
+  const Snapshot before = Take(folder.path());
+  Hold hold(folder / L"mg_gra3.mbl", std::chrono::milliseconds(1000));
+
+  update::RunUpdate(folder.path());
+  ExpectUpdated(folder.path(), before);
+}
+
+// Game folders as other programs and the folder dialogs leave them; `gameDir` is formed from
+// the game folder's path (absolute) or its name (relative to its parent, made current). The
+// parent is a test folder of its own, so that files glued to the folder name land in it.
+struct FolderForm {
+  const char* name;
+  std::wstring (*gameDir)(const std::wstring& path, const std::wstring& name);
+};
+
+void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
 
 // Sets the current folder for the life of the object.
 class CurrentFolder {
@@ -121,79 +130,6 @@ class CurrentFolder {
  private:
   wchar_t saved_[MAX_PATH] = {};
 };
-
-std::wstring Message(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const win32::PlatformError& e) {
-    return e.Message();
-  }
-  return L"(no exception)";
-}
-
-// Files of the game that the update must leave alone, and older versions of three of the four
-// targets (longer than nothing, shorter than the new ones); mg_data2.mbl starts absent.
-void SeedGameFolder(const std::wstring& folder) {
-  WriteWhole(folder + L"\\mg_data.mbl", "marker");
-  WriteWhole(folder + L"\\save01.dat", "saved game");
-  WriteWhole(folder + L"\\quillmoor.exe", "old program");
-  WriteWhole(folder + L"\\mg_gra3.mbl", "old graphics, a little longer");
-  WriteWhole(folder + L"\\mg_ogg2.mbl", "old sound");
-}
-
-void ExpectUpdated(const std::wstring& folder, const Snapshot& before) {
-  const Snapshot after = Take(folder);
-  for (const Payload& p : kPayloadList) {
-    const auto written = ReadWhole(folder + L"\\" + p.file);
-    ASSERT_TRUE(written) << win32::WideToUtf8(p.file) << " missing";
-    const auto original = Original(p.resource);
-    EXPECT_TRUE(std::equal(written->begin(), written->end(), original.begin(), original.end()))
-        << win32::WideToUtf8(p.file) << " differs from the file its payload was packed from";
-  }
-  for (const auto& [name, entry] : before) {  // the game's other files are untouched
-    if (!after.contains(name)) continue;
-    const bool target = std::any_of(std::begin(kPayloadList), std::end(kPayloadList),
-                                    [&](const Payload& p) { return name == p.file; });
-    if (!target) {
-      EXPECT_EQ(after.at(name), entry) << win32::WideToUtf8(name);
-    }
-  }
-  Snapshot expectedNames = before;
-  for (const Payload& p : kPayloadList) expectedNames[p.file];
-  EXPECT_EQ(Names(after), Names(expectedNames)) << "the update left files of its own";
-}
-
-TEST(Update, WritesEachPayloadExactlyAndAgainTheSame) {
-  TestFolder folder(L"C:\\");
-  SeedGameFolder(folder.path());
-  const Snapshot before = Take(folder.path());
-
-  update::RunUpdate(folder.path() + L"\\");
-  ExpectUpdated(folder.path(), before);
-  const Snapshot first = Take(folder.path());
-
-  update::RunUpdate(folder.path() + L"\\");
-  EXPECT_EQ(Take(folder.path()), first);
-}
-
-TEST(Update, EmptyPayloadMakesAnEmptyFile) {
-  ASSERT_TRUE(Original(L"DAT2").empty()) << "the test data must keep mg_data2.mbl empty";
-  TestFolder folder(L"C:\\");
-  WriteWhole(folder / L"mg_data2.mbl", "old data that must go");
-
-  update::RunUpdate(folder.path() + L"\\");
-  EXPECT_EQ(ReadWhole(folder / L"mg_data2.mbl"), Bytes{});
-}
-
-// Game folders as other programs and the folder dialogs leave them; `gameDir` is formed from
-// the game folder's path (absolute) or its name (relative to its parent, made current). The
-// parent is a test folder of its own, so that files glued to the folder name land in it.
-struct FolderForm {
-  const char* name;
-  std::wstring (*gameDir)(const std::wstring& path, const std::wstring& name);
-};
-
-void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
 
 class GameFolderForm : public testing::TestWithParam<FolderForm> {};
 
@@ -224,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderForm{"RelativeNoSeparator", [](auto&, auto& name) { return name; }}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// A list like the updater's with one resource replaced, for the resource failures.
+// Lists like the updater's with the third resource replaced, for the resource failures
+// (update_damaged.rc).
 constexpr Payload kThirdMissing[] = {{L"EXE", L"quillmoor.exe"},
                                      {L"DAT2", L"mg_data2.mbl"},
                                      {L"GRA3_ABSENT", L"mg_gra3.mbl"},
@@ -233,14 +170,56 @@ constexpr Payload kThirdDamaged[] = {{L"EXE", L"quillmoor.exe"},
                                      {L"DAT2", L"mg_data2.mbl"},
                                      {L"DAMAGED", L"mg_gra3.mbl"},
                                      {L"OGG2", L"mg_ogg2.mbl"}};
+constexpr Payload kThirdFlipped[] = {{L"EXE", L"quillmoor.exe"},
+                                     {L"DAT2", L"mg_data2.mbl"},
+                                     {L"FLIPPED", L"mg_gra3.mbl"},
+                                     {L"OGG2", L"mg_ogg2.mbl"}};
+constexpr Payload kThirdShrunk[] = {{L"EXE", L"quillmoor.exe"},
+                                    {L"DAT2", L"mg_data2.mbl"},
+                                    {L"SHRUNK", L"mg_gra3.mbl"},
+                                    {L"OGG2", L"mg_ogg2.mbl"}};
+constexpr Payload kThirdUnrecorded[] = {{L"EXE", L"quillmoor.exe"},
+                                        {L"DAT2", L"mg_data2.mbl"},
+                                        {L"UNRECORDED", L"mg_gra3.mbl"},
+                                        {L"OGG2", L"mg_ogg2.mbl"}};
+constexpr Payload kThirdMisrecorded[] = {{L"EXE", L"quillmoor.exe"},
+                                         {L"DAT2", L"mg_data2.mbl"},
+                                         {L"MISRECORDED", L"mg_gra3.mbl"},
+                                         {L"OGG2", L"mg_ogg2.mbl"}};
 
-std::wstring CannotCreate(const std::wstring& target) {
-  return L"ファイル " + target + L" を作成できません";
+std::wstring InTheWay(const std::wstring& path) {
+  return path + L" があるため、アップデートできません。これを削除してから、もう一度お試しください";
+}
+
+std::wstring NotGameFolder(const std::wstring& folder) {
+  return L"フォルダ " + folder +
+         L" に『クイルムーア』が見つかりません。[アップデート先変更] でインストール先フォルダを"
+         L"指定してください";
+}
+
+// What the update needs on drive `root` and what is free there, as its message gives them.
+std::wstring NotEnoughSpace(const wchar_t* root) {
+  ULARGE_INTEGER free;
+  DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceExW(root, &free, nullptr, nullptr) ||
+      !GetDiskFreeSpaceW(root, &sectors, &bytes, &freeClusters, &clusters)) {
+    return L"(free space unknown)";
+  }
+  const std::uint64_t cluster = std::uint64_t{sectors} * bytes;
+  std::uint64_t needed = cluster;  // the journal
+  for (const Payload& p : kPayloadList) {
+    needed += (Original(p.resource).size() + cluster - 1) / cluster * cluster;
+  }
+  // Both below 1,000 KB on the small disk: no thousands separator.
+  return L"ディスクの空き容量が足りません。必要な空き容量: " +
+         std::to_wstring((needed + 1023) / 1024) + L" KB、現在の空き容量: " +
+         std::to_wstring(free.QuadPart / 1024) + L" KB";
 }
 
 // One way for the update to fail. `arrange` changes the seeded folder; `hold` names a file that
 // another handle keeps open without sharing during the update; `gameDir` is given the folder's
-// path without separator; `message` the text expected, given the same.
+// path without separator; `message` the text expected, given the same; `error` the system's
+// error code expected with it, where the cause shows in it.
 struct Failure {
   const char* name;
   const wchar_t* root = L"C:\\";
@@ -249,6 +228,7 @@ struct Failure {
   std::span<const Payload> payloads = kPayloadList;
   std::wstring (*gameDir)(const std::wstring&) = [](const std::wstring& f) { return f + L"\\"; };
   std::wstring (*message)(const std::wstring&);
+  std::optional<unsigned long> error = std::nullopt;
 };
 
 void SetAttribute(const std::wstring& path, DWORD attribute) {
@@ -276,20 +256,31 @@ TEST_P(UpdateFailure, ReportsItsCauseAndLeavesTheFolderAsItWas) {
     ASSERT_TRUE(held);
   }
 
+  unsigned long error = 0;
   const std::wstring message =
-      Message([&] { update::RunUpdate(failure.gameDir(folder.path()), failure.payloads); });
+      Message([&] { update::RunUpdate(failure.gameDir(folder.path()), failure.payloads); }, &error);
   held.reset();
 
   EXPECT_EQ(message, failure.message(folder.path()));
+  if (failure.error) {
+    EXPECT_EQ(error, *failure.error);
+  }
   EXPECT_EQ(Take(folder.path()), before);
 }
+
+void MakeFolder(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Update, UpdateFailure,
     testing::Values(
         Failure{.name = "MissingFolder",
                 .gameDir = [](auto& f) { return f + L"\\absent\\"; },
-                .message = [](auto& f) { return CannotCreate(f + L"\\absent\\quillmoor.exe"); }},
+                .message = [](auto& f) { return NotGameFolder(f + L"\\absent\\"); }},
+        // The record names a folder the game has left.
+        Failure{.name = "FolderWithoutTheGame",
+                .arrange = [](auto& f) { ASSERT_TRUE(DeleteFileW((f / L"mg_data.mbl").c_str())); },
+                .message = [](auto& f) { return NotGameFolder(f + L"\\"); },
+                .error = ERROR_FILE_NOT_FOUND},
         Failure{
             .name = "ReadOnlyTarget",
             .arrange = [](auto& f) { SetAttribute(f / L"mg_gra3.mbl", FILE_ATTRIBUTE_READONLY); },
@@ -301,31 +292,67 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "SystemTarget",
             .arrange = [](auto& f) { SetAttribute(f / L"quillmoor.exe", FILE_ATTRIBUTE_SYSTEM); },
             .message = [](auto& f) { return CannotCreate(f + L"\\quillmoor.exe"); }},
+        // Held for the whole update, well beyond the wait for a brief hold.
         Failure{.name = "TargetInUse",
                 .hold = L"mg_gra3.mbl",
-                .message = [](auto& f) { return CannotCreate(f + L"\\mg_gra3.mbl"); }},
+                .message = [](auto& f) { return CannotCreate(f + L"\\mg_gra3.mbl"); },
+                .error = ERROR_SHARING_VIOLATION},
         Failure{.name = "TargetIsAFolder",
                 .arrange =
                     [](auto& f) {
                       DeleteFileW((f / L"mg_ogg2.mbl").c_str());
-                      ASSERT_TRUE(CreateDirectoryW((f / L"mg_ogg2.mbl").c_str(), nullptr));
+                      MakeFolder(f / L"mg_ogg2.mbl");
                     },
                 .message = [](auto& f) { return CannotCreate(f + L"\\mg_ogg2.mbl"); }},
-        // Found only while the files are put in place, after the first two are: they must be
-        // put back.
+        // What stands at a name the update needs and is not an earlier run's plain file is
+        // named, and stays.
         Failure{.name = "BackupNameTaken",
+                .arrange = [](auto& f) { MakeFolder(f / L"mg_gra3.mbl.qmold"); },
+                .message = [](auto& f) { return InTheWay(f + L"\\mg_gra3.mbl.qmold"); }},
+        Failure{.name = "StagedNameTaken",
+                .arrange = [](auto& f) { MakeFolder(f / L"quillmoor.exe.qmnew"); },
+                .message = [](auto& f) { return InTheWay(f + L"\\quillmoor.exe.qmnew"); }},
+        Failure{.name = "ReadOnlyFileAtStagedName",
                 .arrange =
                     [](auto& f) {
-                      ASSERT_TRUE(CreateDirectoryW((f / L"mg_gra3.mbl.qmold").c_str(), nullptr));
+                      WriteWhole(f / L"mg_gra3.mbl.qmnew", "read-only, so not ours");
+                      SetAttribute(f / L"mg_gra3.mbl.qmnew", FILE_ATTRIBUTE_READONLY);
                     },
-                .message = [](auto& f) { return CannotCreate(f + L"\\mg_gra3.mbl"); }},
+                .message = [](auto& f) { return InTheWay(f + L"\\mg_gra3.mbl.qmnew"); }},
+        Failure{.name = "HiddenFileAtBackupName",
+                .arrange =
+                    [](auto& f) {
+                      WriteWhole(f / L"mg_ogg2.mbl.qmold", "hidden, so not ours");
+                      SetAttribute(f / L"mg_ogg2.mbl.qmold", FILE_ATTRIBUTE_HIDDEN);
+                    },
+                .message = [](auto& f) { return InTheWay(f + L"\\mg_ogg2.mbl.qmold"); }},
+        Failure{.name = "JournalNameTaken",
+                .arrange = [](auto& f) { MakeFolder(f / L"quillmoor-update.journal"); },
+                .message = [](auto& f) { return InTheWay(f + L"\\quillmoor-update.journal"); }},
         Failure{
             .name = "MissingResource",
             .payloads = kThirdMissing,
             .message = [](auto&) { return std::wstring(L"GRA3_ABSENT リソースが見つかりません"); }},
+        // Its stream ends before its decoded size.
         Failure{.name = "DamagedPayload",
                 .payloads = kThirdDamaged,
                 .message = [](auto&) { return std::wstring(L"DAMAGED リソースが壊れています"); }},
+        // One byte of the stream changed: it decodes in full, to another file.
+        Failure{.name = "PayloadWithAByteChanged",
+                .payloads = kThirdFlipped,
+                .message = [](auto&) { return std::wstring(L"FLIPPED リソースが壊れています"); }},
+        // The decoded size in the header lowered: it decodes in full, to the file's start.
+        Failure{.name = "PayloadWithItsSizeLowered",
+                .payloads = kThirdShrunk,
+                .message = [](auto&) { return std::wstring(L"SHRUNK リソースが壊れています"); }},
+        Failure{
+            .name = "PayloadWithoutRecord",
+            .payloads = kThirdUnrecorded,
+            .message = [](auto&) { return std::wstring(L"UNRECORDED リソースが壊れています"); }},
+        Failure{
+            .name = "PayloadWithMalformedRecord",
+            .payloads = kThirdMisrecorded,
+            .message = [](auto&) { return std::wstring(L"MISRECORDED リソースが壊れています"); }},
         Failure{
             .name = "EmptyGameFolder",
             .gameDir = [](auto&) { return std::wstring(); },
@@ -334,8 +361,77 @@ INSTANTIATE_TEST_SUITE_P(
         // Q: is a disk too small for the payloads, prepared by update_full_disk.sh.
         Failure{.name = "FullDisk",
                 .root = L"Q:\\",
-                .message = [](auto&) { return std::wstring(L"ストリームへの書き込みエラー"); }}),
+                .message = [](auto&) { return NotEnoughSpace(L"Q:\\"); },
+                .error = ERROR_DISK_FULL}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A link planted at a name the update uses: update_links.sh makes C:\qm-update-links\<case>
+// holding a Unix link to a folder outside it, which Wine shows as a link (a reparse point) to a
+// folder. Refused, and never followed: nothing changes on either side of it.
+struct PlantedLink {
+  const char* name;
+  const wchar_t* at;
+  std::wstring (*message)(const std::wstring& link);
+};
+
+void PrintTo(const PlantedLink& link, std::ostream* out) { *out << link.name; }
+
+class LinkAtItsNames : public testing::TestWithParam<PlantedLink> {};
+
+TEST_P(LinkAtItsNames, IsRefusedAndNeverFollowed) {
+  const std::wstring root = L"C:\\qm-update-links\\";
+  const std::wstring folder = root + win32::Utf8ToWide(GetParam().name);
+  const std::wstring link = folder + L"\\" + GetParam().at;
+  const std::wstring outside = root + L"outside-" + win32::Utf8ToWide(GetParam().name);
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no link planted: run through update_links.sh";
+  }
+  ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  SeedGameFolder(folder);
+  const Snapshot before = Take(folder);
+  const Snapshot outsideBefore = Take(outside);
+  ASSERT_FALSE(outsideBefore.empty());
+
+  EXPECT_EQ(Message([&] { update::RunUpdate(folder); }), GetParam().message(link));
+  EXPECT_EQ(Take(folder), before);
+  EXPECT_EQ(Take(outside), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Update, LinkAtItsNames,
+    testing::Values(PlantedLink{"Target", L"mg_data2.mbl", CannotCreate},
+                    PlantedLink{"StagedName", L"mg_gra3.mbl.qmnew", InTheWay},
+                    PlantedLink{"BackupName", L"quillmoor.exe.qmold", InTheWay},
+                    PlantedLink{"JournalName", L"quillmoor-update.journal", InTheWay}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// ---- the journal ----------------------------------------------------------------------------
+
+TEST(Journal, ReadsBackWhatItWrote) {
+  for (const std::vector<bool>& existed : {std::vector<bool>{true, false, true, true},
+                                           std::vector<bool>{false, false, false, false}}) {
+    EXPECT_EQ(update::ParseJournal(kPayloadList, update::FormatJournal(kPayloadList, existed)),
+              existed);
+  }
+}
+
+// A journal cut short anywhere, or with any byte changed, is never taken for one; nor is one
+// written for other names.
+TEST(Journal, DamagedOrForeignIsNeverTrusted) {
+  const std::string journal = update::FormatJournal(kPayloadList, {true, false, true, true});
+  ASSERT_LT(journal.size(), update::kJournalMaxSize);
+  for (std::size_t length = 0; length < journal.size(); ++length) {
+    EXPECT_EQ(update::ParseJournal(kPayloadList, journal.substr(0, length)), std::nullopt)
+        << "cut to " << length;
+  }
+  for (std::size_t at = 0; at < journal.size(); ++at) {
+    std::string changed = journal;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    EXPECT_EQ(update::ParseJournal(kPayloadList, changed), std::nullopt) << "byte " << at;
+  }
+  EXPECT_EQ(update::ParseJournal(kPayloadList, journal + "\n"), std::nullopt);
+  EXPECT_EQ(update::ParseJournal(std::span(kPayloadList).first(3), journal), std::nullopt);
+}
 
 TEST(MemoryStream, GrowthBeyondMemoryRaisesTheMemoryStreamText) {
   update::MemoryStream stream;

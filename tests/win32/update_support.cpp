@@ -1,0 +1,123 @@
+#include "tests/win32/update_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/win32/support/folders.h"
+#include "update/update.h"
+#include "win32/error.h"
+#include "win32/handles.h"
+#include "win32/resource.h"
+
+namespace update_test {
+
+using win32_test::RemoveTree;
+
+std::span<const std::uint8_t> Original(const std::wstring& resource) {
+  return win32::FindRcData(resource + L"_ORIGINAL").value();
+}
+
+std::optional<Bytes> ReadWhole(const std::wstring& path) {
+  const win32::File file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  Bytes bytes(GetFileSize(file.get(), nullptr));
+  DWORD read = 0;
+  if (!bytes.empty() &&
+      !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+void WriteWhole(const std::wstring& path, std::string_view text) {
+  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << "cannot create test file";
+  DWORD written = 0;
+  ASSERT_TRUE(
+      WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+}
+
+Snapshot Take(const std::wstring& folder) {
+  Snapshot snapshot;
+  WIN32_FIND_DATAW found;
+  const win32::Find find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!find) return snapshot;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    snapshot[name] = {found.dwFileAttributes,
+                      folderEntry ? std::nullopt : ReadWhole(folder + L"\\" + name)};
+  } while (FindNextFileW(find.get(), &found));
+  return snapshot;
+}
+
+std::vector<std::wstring> Names(const Snapshot& snapshot) {
+  std::vector<std::wstring> names;
+  for (const auto& [name, entry] : snapshot) names.push_back(name);
+  return names;
+}
+
+TestFolder::TestFolder(const std::wstring& root) : parent_(root + L"qm-update-tests") {
+  static int serial = 0;
+  CreateDirectoryW(parent_.c_str(), nullptr);
+  path_ =
+      parent_ + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+  RemoveTree(path_);
+  if (!CreateDirectoryW(path_.c_str(), nullptr)) ADD_FAILURE() << "cannot create test folder";
+}
+
+TestFolder::~TestFolder() {
+  RemoveTree(path_);
+  RemoveDirectoryW(parent_.c_str());  // only when no other run uses it
+}
+
+void SeedGameFolder(const std::wstring& folder) {
+  WriteWhole(folder + L"\\mg_data.mbl", "marker");
+  WriteWhole(folder + L"\\save01.dat", "saved game");
+  WriteWhole(folder + L"\\quillmoor.exe", "old program");
+  WriteWhole(folder + L"\\mg_gra3.mbl", "old graphics, a little longer");
+  WriteWhole(folder + L"\\mg_ogg2.mbl", "old sound");
+}
+
+void ExpectUpdated(const std::wstring& folder, const Snapshot& before) {
+  const Snapshot after = Take(folder);
+  for (const update::Payload& p : update::kPayloadList) {
+    const auto written = ReadWhole(folder + L"\\" + p.file);
+    ASSERT_TRUE(written) << win32::WideToUtf8(p.file) << " missing";
+    const auto original = Original(p.resource);
+    EXPECT_TRUE(std::equal(written->begin(), written->end(), original.begin(), original.end()))
+        << win32::WideToUtf8(p.file) << " differs from the file its payload was packed from";
+  }
+  for (const auto& [name, entry] : before) {  // the game's other files are untouched
+    if (!after.contains(name)) continue;
+    const bool target =
+        std::any_of(std::begin(update::kPayloadList), std::end(update::kPayloadList),
+                    [&](const update::Payload& p) { return name == p.file; });
+    if (!target) {
+      EXPECT_EQ(after.at(name), entry) << win32::WideToUtf8(name);
+    }
+  }
+  Snapshot expectedNames = before;
+  for (const update::Payload& p : update::kPayloadList) expectedNames[p.file];
+  EXPECT_EQ(Names(after), Names(expectedNames)) << "the update left files of its own";
+}
+
+std::wstring Message(const std::function<void()>& run, unsigned long* error) {
+  try {
+    run();
+  } catch (const win32::PlatformError& e) {
+    if (error) *error = e.SystemError();
+    return e.Message();
+  }
+  return L"(no exception)";
+}
+
+std::wstring CannotCreate(const std::wstring& path) {
+  return L"ファイル " + path + L" を作成できません";
+}
+
+}  // namespace update_test
