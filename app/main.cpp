@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "gamefolder/setting.h"
-#include "ui/main_window.h"
 #include "ui/folder_dialog.h"
+#include "ui/main_window.h"
 #include "ui/texts.h"
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/message_dialog.h"

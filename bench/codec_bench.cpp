@@ -69,9 +69,9 @@ void Decode(benchmark::State& st, const Input* in) {
 void Lz4Decompress(benchmark::State& st, const Input* in) {
   Bytes out(in->data.size());
   for (auto _ : st) {
-    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(in->lz4.data()),
-                                      reinterpret_cast<char*>(out.data()), static_cast<int>(in->lz4.size()),
-                                      static_cast<int>(out.size()));
+    const int n = LZ4_decompress_safe(
+        reinterpret_cast<const char*>(in->lz4.data()), reinterpret_cast<char*>(out.data()),
+        static_cast<int>(in->lz4.size()), static_cast<int>(out.size()));
     benchmark::DoNotOptimize(n);
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * in->data.size()));
@@ -94,9 +94,9 @@ void Pack(benchmark::State& st, const Input* in) {
 void Lz4Hc9(benchmark::State& st, const Input* in) {
   Bytes out(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(in->data.size()))));
   for (auto _ : st) {
-    const int n = LZ4_compress_HC(reinterpret_cast<const char*>(in->data.data()),
-                                  reinterpret_cast<char*>(out.data()), static_cast<int>(in->data.size()),
-                                  static_cast<int>(out.size()), 9);
+    const int n = LZ4_compress_HC(
+        reinterpret_cast<const char*>(in->data.data()), reinterpret_cast<char*>(out.data()),
+        static_cast<int>(in->data.size()), static_cast<int>(out.size()), 9);
     benchmark::DoNotOptimize(n);
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * in->data.size()));
@@ -122,12 +122,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Input& in : inputs_) {
       const double dec = Mbs("decode/" + in.name), lz4dec = Mbs("lz4_decompress/" + in.name);
       const double pack = Mbs("pack/" + in.name), hc = Mbs("lz4hc9_compress/" + in.name);
-      std::printf("%-16s %7.0fMB %7.0fMB %7.2fx %7.1fMB %7.1fMB %7.2fx %7.1f%% %7.1f%%\n",
-                  in.name.c_str(), dec, lz4dec, dec / lz4dec, pack, hc, pack / hc,
-                  100.0 * static_cast<double>(in.packed.size()) / static_cast<double>(in.data.size()),
-                  100.0 * static_cast<double>(in.lz4.size()) / static_cast<double>(in.data.size()));
+      std::printf(
+          "%-16s %7.0fMB %7.0fMB %7.2fx %7.1fMB %7.1fMB %7.2fx %7.1f%% %7.1f%%\n", in.name.c_str(),
+          dec, lz4dec, dec / lz4dec, pack, hc, pack / hc,
+          100.0 * static_cast<double>(in.packed.size()) / static_cast<double>(in.data.size()),
+          100.0 * static_cast<double>(in.lz4.size()) / static_cast<double>(in.data.size()));
     }
-    std::printf("(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.33x, pack >= 0.50x)\n");
+    std::printf(
+        "(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.33x, pack >= "
+        "0.50x)\n");
   }
 
  private:
@@ -157,20 +160,23 @@ int main(int argc, char** argv) {
     }
     in.packed = yp::Pack(in.data);
     in.lz4.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(in.data.size()))));
-    in.lz4.resize(static_cast<std::size_t>(
-        LZ4_compress_HC(reinterpret_cast<const char*>(in.data.data()), reinterpret_cast<char*>(in.lz4.data()),
-                        static_cast<int>(in.data.size()), static_cast<int>(in.lz4.size()), 9)));
+    in.lz4.resize(static_cast<std::size_t>(LZ4_compress_HC(
+        reinterpret_cast<const char*>(in.data.data()), reinterpret_cast<char*>(in.lz4.data()),
+        static_cast<int>(in.data.size()), static_cast<int>(in.lz4.size()), 9)));
     inputs.push_back(std::move(in));
   }
 
   for (const Input& in : inputs) {
-    benchmark::RegisterBenchmark(("decode/" + in.name).c_str(), Decode, &in)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("decode/" + in.name).c_str(), Decode, &in)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("lz4_decompress/" + in.name).c_str(), Lz4Decompress, &in)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("memcpy/" + in.name).c_str(), Memcpy, &in)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("memcpy/" + in.name).c_str(), Memcpy, &in)
+        ->Unit(benchmark::kMillisecond);
   }
   for (const Input& in : inputs) {
-    benchmark::RegisterBenchmark(("pack/" + in.name).c_str(), Pack, &in)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("pack/" + in.name).c_str(), Pack, &in)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("lz4hc9_compress/" + in.name).c_str(), Lz4Hc9, &in)
         ->Unit(benchmark::kMillisecond);
   }

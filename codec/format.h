@@ -15,7 +15,7 @@
 namespace yp {
 
 inline constexpr std::size_t kHeaderSize = 8;
-inline constexpr std::uint32_t kMaxDecodedSize = 0xFFFFFF;  // 24-bit size field
+inline constexpr std::uint32_t kMaxDecodedSize = 0xFFFFFF;   // 24-bit size field
 inline constexpr std::uint32_t kMaxStreamLength = 0xFFFFFF;  // 24-bit stream-length field
 inline constexpr std::size_t kRingSize = 16384;
 inline constexpr std::size_t kMaxReach = 4095;  // farthest non-zero distance

@@ -110,9 +110,9 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   std::vector<std::uint8_t> choice;
   const std::uint32_t streamLength = n == 0 ? 0 : ChooseItems(matches, choice, report(n));
   if (streamLength > yp::kMaxStreamLength) {
-    throw PackError("the packed stream would have " + std::to_string(streamLength) +
-                    " bytes, " + std::to_string(streamLength - yp::kMaxStreamLength) +
-                    " more than the " + std::to_string(yp::kMaxStreamLength) +
+    throw PackError("the packed stream would have " + std::to_string(streamLength) + " bytes, " +
+                    std::to_string(streamLength - yp::kMaxStreamLength) + " more than the " +
+                    std::to_string(yp::kMaxStreamLength) +
                     " that a payload can hold; the format has no stored mode, so a file that "
                     "does not compress grows by an eighth");
   }

@@ -39,8 +39,8 @@ class Sha256 {
 
   std::array<std::uint32_t, 8> state_;
   std::array<std::uint8_t, kSha256BlockSize> pending_;  // bytes of the unfinished block
-  std::size_t pending_size_;                             // always below kSha256BlockSize
-  std::uint64_t length_;                                 // message bytes fed so far
+  std::size_t pending_size_;                            // always below kSha256BlockSize
+  std::uint64_t length_;                                // message bytes fed so far
 };
 
 // The digest of a whole message held in memory.

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "gamefolder/setting_seam.h"
+#include "gamefolder/texts.h"
 #include "win32/error.h"
 #include "win32/handles.h"
-#include "gamefolder/texts.h"
 
 namespace gamefolder {
 
@@ -77,7 +77,7 @@ std::wstring WriteGameFolder(const std::wstring& folder) {
   const std::wstring data = folder + L'\\';
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
   const LSTATUS status = seam::set_value(subkey.get(), kValue, 0, REG_SZ,
-                                        reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+                                         reinterpret_cast<const BYTE*>(data.c_str()), bytes);
   if (status != ERROR_SUCCESS) {
     throw win32::PlatformError(win32::Format(text::kCannotSetValue, kValue),
                                static_cast<unsigned long>(status));

@@ -22,8 +22,7 @@ FolderLocationDialog::FolderLocationDialog(ui::Application& app)
       fixed_disk_note_(*this, {8, 72, 375, 12}, kFolderDialogExplanation[3]),
       fixed_disk_note_continued_(*this, {16, 88, 177, 12}, kFolderDialogExplanation[4]),
       progress_(*this, {8, 152, 4, 12}, L"", ui::Label::Sizing::ToContent),
-      search_button_(*this, {8, 112, 89, 33}, ui::text::kSearchButton,
-                     [this] { OnSearchClick(); }),
+      search_button_(*this, {8, 112, 89, 33}, ui::text::kSearchButton, [this] { OnSearchClick(); }),
       manual_button_(*this, {120, 112, 91, 33}, ui::text::kManualButton,
                      [this] { OnManualClick(); }),
       exit_button_(*this, {328, 112, 81, 33}, ui::text::kExitButton, [this] { OnExitClick(); }) {}

@@ -14,8 +14,7 @@ inline constexpr wchar_t kUpdateComplete[] = L"アップデート完了しまし
 // At start-up, after an update that was cut off in the game folder.
 inline constexpr wchar_t kInterruptedUpdateCompleted[] =
     L"前回中断されたアップデートを完了しました";
-inline constexpr wchar_t kInterruptedUpdateUndone[] =
-    L"前回中断されたアップデートを取り消しました";
+inline constexpr wchar_t kInterruptedUpdateUndone[] = L"前回中断されたアップデートを取り消しました";
 // The banner, line by line. The second line has no closing "。": it reads on into the third
 // after the gap.
 inline constexpr std::array<const wchar_t*, 4> kBannerLines = {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "win32/error.h"
 #include "update/texts.h"
+#include "win32/error.h"
 
 namespace update {
 

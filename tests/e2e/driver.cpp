@@ -59,17 +59,20 @@ Dialog FindDialog(HWND window) {
            ChildByText(window, kExit), nullptr};
   if (!d.search_button) d.search_button = ChildByText(window, kAbort);
   for (HWND c : Children(window)) {
-    if (ClassOf(c) == kLabelClass && ChildRect(c).top > ChildRect(d.exit_button).bottom) d.progress = c;
+    if (ClassOf(c) == kLabelClass && ChildRect(c).top > ChildRect(d.exit_button).bottom)
+      d.progress = c;
   }
   return d;
 }
 
 bool IsIdle(const Dialog& d) {
-  return TextOf(d.search_button) == kSearch && IsWindowEnabled(d.manual_button) && IsWindowEnabled(d.exit_button);
+  return TextOf(d.search_button) == kSearch && IsWindowEnabled(d.manual_button) &&
+         IsWindowEnabled(d.exit_button);
 }
 
 bool IsSearching(const Dialog& d) {
-  return TextOf(d.search_button) == kAbort && !IsWindowEnabled(d.manual_button) && !IsWindowEnabled(d.exit_button);
+  return TextOf(d.search_button) == kAbort && !IsWindowEnabled(d.manual_button) &&
+         !IsWindowEnabled(d.exit_button);
 }
 
 // ---- planted folders -------------------------------------------------------------------
@@ -355,7 +358,8 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   Click(ChildByText(main, kChangeDestination));
   ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
   EXPECT_TRUE(IsIdle(dialog));
-  EXPECT_EQ(TextOf(dialog.progress), std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
+  EXPECT_EQ(TextOf(dialog.progress),
+            std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
   EXPECT_FALSE(IsWindowEnabled(main));
   Screenshot(dialog.window, L"dialog-second-showing");
   Click(dialog.exit_button);

@@ -29,7 +29,8 @@ std::optional<UINT> ErrorModeOf(DWORD pid) {
   const auto get_error_mode = reinterpret_cast<LPTHREAD_START_ROUTINE>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetErrorMode")));
   std::optional<UINT> mode;
-  if (HANDLE thread = CreateRemoteThread(process, nullptr, 0, get_error_mode, nullptr, 0, nullptr)) {
+  if (HANDLE thread =
+          CreateRemoteThread(process, nullptr, 0, get_error_mode, nullptr, 0, nullptr)) {
     DWORD code = 0;
     if (WaitForSingleObject(thread, kAnswerTimeoutMs) == WAIT_OBJECT_0 &&
         GetExitCodeThread(thread, &code)) {

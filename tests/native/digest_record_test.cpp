@@ -8,8 +8,7 @@
 namespace {
 
 std::optional<yp::DigestRecord> Parse(const std::string& text) {
-  return yp::ParseDigestRecord(
-      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return yp::ParseDigestRecord({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 const std::string kAbcHex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
@@ -30,12 +29,12 @@ TEST(DigestRecord, RefusesAnythingElse) {
       " 3 " + kAbcHex,
       "3  " + kAbcHex,
       "03 " + kAbcHex,
-      "16777216 " + kAbcHex,           // more than a payload can hold
-      "123456789 " + kAbcHex,          // too many digits
-      "3 " + kAbcHex.substr(1),        // a digit short
-      "3 " + kAbcHex + "0",            // a digit over
-      "3 " + kAbcHex + "\n",           // the build writes no line end
-      "3 B" + kAbcHex.substr(1),       // upper case
+      "16777216 " + kAbcHex,      // more than a payload can hold
+      "123456789 " + kAbcHex,     // too many digits
+      "3 " + kAbcHex.substr(1),   // a digit short
+      "3 " + kAbcHex + "0",       // a digit over
+      "3 " + kAbcHex + "\n",      // the build writes no line end
+      "3 B" + kAbcHex.substr(1),  // upper case
       "3 g" + kAbcHex.substr(1),
       "3\t" + kAbcHex,
       "-3 " + kAbcHex,

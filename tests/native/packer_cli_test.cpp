@@ -130,14 +130,14 @@ TEST_F(PackerCli, ExplainsItsUsage) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("yppack pack IN OUT"), std::string::npos);
   EXPECT_NE(help.out.find("yppack unpack IN OUT"), std::string::npos);
-  for (const char* usage : {"yppack unpack --lenient IN OUT", "yppack info PAYLOAD",
-                            "yppack verify UPDATER [DIR]"}) {
+  for (const char* usage :
+       {"yppack unpack --lenient IN OUT", "yppack info PAYLOAD", "yppack verify UPDATER [DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
 
-  for (const std::string args : {"", "pack onlyone", "squeeze a b", "pack a b c", "unpack a b c",
-                                 "unpack --strict a b", "info", "info a b", "verify",
-                                 "verify a b c"}) {
+  for (const std::string args :
+       {"", "pack onlyone", "squeeze a b", "pack a b c", "unpack a b c", "unpack --strict a b",
+        "info", "info a b", "verify", "verify a b c"}) {
     SCOPED_TRACE(args);
     const Outcome wrong = Yppack(args);
     EXPECT_EQ(wrong.exitCode, 2);

@@ -333,10 +333,9 @@ TEST(FolderLinkTags, OnlyNameSurrogatesAndUntaggedReparsePointsAreLinks) {
 
 // The folder a path leads to, whichever links it passes through.
 std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const std::wstring& path) {
-  const win32::File folder(CreateFileW(path.c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                       nullptr));
+  const win32::File folder(
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!folder || !GetFileInformationByHandle(folder.get(), &info)) return std::nullopt;
   return std::pair{info.dwVolumeSerialNumber,
@@ -347,12 +346,11 @@ std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const std::wstring& pa
 // folder links: on the fixed disk D:, two links in D:\links back at D:\links, two links to
 // D:\real\inner, one to G:\game on the next fixed disk and one to E:\game on an optical drive.
 constexpr const wchar_t* kLinks[] = {L"D:\\\\links\\up1", L"D:\\\\links\\up2", L"D:\\\\dup1",
-                                     L"D:\\\\dup2", L"D:\\\\tog", L"D:\\\\disc"};
+                                     L"D:\\\\dup2",       L"D:\\\\tog",        L"D:\\\\disc"};
 constexpr const wchar_t* kRealFolders[] = {L"D:\\\\links\\sub", L"D:\\\\real\\inner",
                                            L"G:\\\\game"};
-constexpr const wchar_t* kMarkerPlaces[] = {L"G:\\game\\mg_data.mbl",
-                                            L"D:\\real\\inner\\mg_data.mbl",
-                                            L"E:\\game\\mg_data.mbl"};
+constexpr const wchar_t* kMarkerPlaces[] = {
+    L"G:\\game\\mg_data.mbl", L"D:\\real\\inner\\mg_data.mbl", L"E:\\game\\mg_data.mbl"};
 // Far more than the tree holds: only a walk through the links gets there.
 constexpr std::size_t kWalkLimit = 2000;
 
@@ -414,18 +412,17 @@ TEST_P(FolderLinks, PassEndsAndFindsMarkersOnlyThroughRealPaths) {
       << "a folder was entered twice";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trees, FolderLinks,
-    testing::Values(LinkCase{.name = "NoMarker"},
-                    LinkCase{.name = "BehindALinkToTheNextFixedDisk",
-                             .marker = L"G:\\game\\mg_data.mbl",
-                             .found = L"G:\\\\game"},
-                    LinkCase{.name = "BehindTwoLinksAndItsRealPath",
-                             .marker = L"D:\\real\\inner\\mg_data.mbl",
-                             .found = L"D:\\\\real\\inner"},
-                    LinkCase{.name = "OnlyBehindALinkToAnOpticalDrive",
-                             .marker = L"E:\\game\\mg_data.mbl"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trees, FolderLinks,
+                         testing::Values(LinkCase{.name = "NoMarker"},
+                                         LinkCase{.name = "BehindALinkToTheNextFixedDisk",
+                                                  .marker = L"G:\\game\\mg_data.mbl",
+                                                  .found = L"G:\\\\game"},
+                                         LinkCase{.name = "BehindTwoLinksAndItsRealPath",
+                                                  .marker = L"D:\\real\\inner\\mg_data.mbl",
+                                                  .found = L"D:\\\\real\\inner"},
+                                         LinkCase{.name = "OnlyBehindALinkToAnOpticalDrive",
+                                                  .marker = L"E:\\game\\mg_data.mbl"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // With no fixed disk at all the pass enters nothing, stores nothing and says at once that
 // nothing was found.

@@ -33,8 +33,8 @@ TEST(ExceptionText, DotAppendedOnlyAfterACharacterThatSortsAboveIt) {
       {L"Version 2", L"Version 2."},  // '2' sorts above '.'
       {L"Done.", L"Done."},
       {L"Really?", L"Really?."},  // '?' sorts above '.', so it gains one too
-      {L"Stop!", L"Stop!"},      // '!' sorts below '.'
-      {L"a-", L"a-"},            // '-' sorts below '.'
+      {L"Stop!", L"Stop!"},       // '!' sorts below '.'
+      {L"a-", L"a-"},             // '-' sorts below '.'
       {L"", L""},
   };
   for (const auto& c : cases) {

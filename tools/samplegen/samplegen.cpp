@@ -55,7 +55,8 @@ Bytes Archive(std::string_view magic, const std::vector<std::pair<std::string, B
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& [name, body] = entries[i];
     const std::size_t slot = dirAt + i * 40;
-    for (std::size_t c = 0; c < name.size() && c < 32; ++c) out[slot + c] = static_cast<std::uint8_t>(name[c]);
+    for (std::size_t c = 0; c < name.size() && c < 32; ++c)
+      out[slot + c] = static_cast<std::uint8_t>(name[c]);
     PatchU32(out, slot + 32, static_cast<std::uint32_t>(out.size()));
     PatchU32(out, slot + 36, static_cast<std::uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
@@ -70,9 +71,9 @@ Bytes DataArchive(Rng& rng, int scripts, int tables) {
       "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd",  // konnichiwa
       "\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4",  // arigatou
       "\x90\xe6\x82\xc9\x90\x69\x82\xf1\x82\xc5",  // saki ni susunde
-      "\x8e\x87\x82\xcc\x90\x58",                   // mori no ...
+      "\x8e\x87\x82\xcc\x90\x58",                  // mori no ...
       "\x81\x75\x91\x81\x82\xad\x81\x76",          // quoted speech
-      "\x82\xc5\x82\xb7\x81\x42",                   // desu.
+      "\x82\xc5\x82\xb7\x81\x42",                  // desu.
   };
   static const char* const kCommands[] = {"@bg ", "@se ", "@wait ", "@chara ", "@bgm ", "@msg "};
   std::vector<std::pair<std::string, Bytes>> entries;
@@ -156,7 +157,8 @@ Bytes AudioArchive(Rng& rng, int tracks, std::uint32_t pagesPerTrack) {
 
 bool Write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

@@ -154,7 +154,9 @@ void Describe(const std::string& file) {
   const Bytes payload = yppack::ReadFile(file, kMaxPayloadSize, kPayloadLimitText);
   const auto header = yppack::ReadHeader(payload);
   if (!header) throw Failure(file, "is not a YP payload: " + *yppack::NotAsPacked(payload));
-  const auto printable = [](std::uint8_t c) { return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.'; };
+  const auto printable = [](std::uint8_t c) {
+    return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+  };
   std::printf("%s\n", file.c_str());
   std::printf("  signature      %02X %02X \"%c%c\"\n", header->signature[0], header->signature[1],
               printable(header->signature[0]), printable(header->signature[1]));
