@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "win32/gdi.h"
+#include "win32/handles.h"
+
 namespace e2e {
 namespace {
 
@@ -214,24 +217,21 @@ Image Capture(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
   Image image{r.right - r.left, r.bottom - r.top, {}};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
+  const win32::WindowDc screen(nullptr);
+  const win32::MemoryDc memory(CreateCompatibleDC(screen.get()));
   BITMAPINFO info{};
   info.bmiHeader = {
       sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, image.width, image.height, screen, r.left, r.top, SRCCOPY);
+  const win32::Bitmap bitmap(
+      CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const win32::Selection selected(memory.get(), bitmap.get());
+  BitBlt(memory.get(), 0, 0, image.width, image.height, screen.get(), r.left, r.top, SRCCOPY);
   GdiFlush();
   const auto* first = static_cast<const std::uint32_t*>(bits);
   image.pixels.assign(first, first + static_cast<std::size_t>(image.width) *
                                          static_cast<std::size_t>(image.height));
   for (auto& p : image.pixels) p &= 0x00FFFFFFu;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return image;
 }
 

@@ -4,9 +4,10 @@
 
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/form.h"
+#include "ui/toolkit/texts.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
-#include "ui/toolkit/texts.h"
+#include "win32/gdi.h"
 
 namespace ui {
 namespace {
@@ -102,15 +103,14 @@ void Label::Repaint() {
   MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&at), 2);
   at.right = at.left + GetBounds().width;
   at.bottom = at.top + GetBounds().height;
-  HDC dc = GetDC(form);
-  IntersectClipRect(dc, at.left, at.top, at.right, at.bottom);
-  Draw(dc, at);
-  ReleaseDC(form, dc);
+  const win32::WindowDc dc(form);
+  IntersectClipRect(dc.get(), at.left, at.top, at.right, at.bottom);
+  Draw(dc.get(), at);
   drawn_ = true;
 }
 
 void Label::Draw(HDC dc, const RECT& at) const {
-  HGDIOBJ old = SelectObject(dc, WindowFont());
+  const win32::Selection font(dc, WindowFont());
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   if (IsPlain(text_)) {
@@ -124,7 +124,6 @@ void Label::Draw(HDC dc, const RECT& at) const {
     DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text_at,
               DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
   }
-  SelectObject(dc, old);
 }
 
 void Label::FitToText() {
@@ -182,10 +181,8 @@ LRESULT CALLBACK Label::WindowProc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_ERASEBKGND:
       return 1;  // drawn whole in WM_PAINT
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      self->Draw(dc, {0, 0, self->GetBounds().width, self->GetBounds().height});
-      EndPaint(window, &ps);
+      const win32::PaintDc dc(window);
+      self->Draw(dc.get(), {0, 0, self->GetBounds().width, self->GetBounds().height});
       return 0;
     }
     case WM_TIMER:
@@ -210,7 +207,7 @@ Picture::Picture(Form& parent, const Bounds& bounds)
   canvas_.reset(CreateCompatibleDC(nullptr));
   if (!bitmap_ || !canvas_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
   pixels_ = static_cast<std::uint32_t*>(bits);
-  SelectObject(canvas_.get(), bitmap_.get());
+  selection_.emplace(canvas_.get(), bitmap_.get());
   const RECT all{0, 0, bounds.width, bounds.height};
   FillRect(canvas_.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
 }
@@ -237,10 +234,8 @@ LRESULT CALLBACK Picture::WindowProc(HWND window, UINT message, WPARAM wparam, L
 }
 
 void Picture::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(Handle(), &ps);
-  BitBlt(dc, 0, 0, GetBounds().width, GetBounds().height, canvas_.get(), 0, 0, SRCCOPY);
-  EndPaint(Handle(), &ps);
+  const win32::PaintDc dc(Handle());
+  BitBlt(dc.get(), 0, 0, GetBounds().width, GetBounds().height, canvas_.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace ui

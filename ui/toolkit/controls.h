@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace ui {
@@ -140,9 +142,10 @@ class Picture : public Control {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void Paint();
 
-  // The device context goes first, and with it its hold on the bitmap.
-  win32::GdiObject bitmap_;
+  // Undone in reverse: the bitmap leaves the device context, the context goes, then the bitmap.
+  win32::Bitmap bitmap_;
   win32::MemoryDc canvas_;
+  std::optional<win32::Selection> selection_;
   std::uint32_t* pixels_ = nullptr;
 };
 
