@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/application.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/texts.h"
@@ -72,6 +73,21 @@ bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 void Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
 
 void Control::Focus() { SetFocus(hwnd_); }
+
+LRESULT CALLBACK Control::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return self->HandleMessage(message, wparam, lparam);
+  } catch (...) {
+    self->parent_.App().ShowCurrentException();
+    return 0;
+  }
+}
+
+LRESULT Control::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
 
 Button::Button(Form& parent, const Bounds& bounds, std::wstring_view caption,
                std::function<void()> on_click)
@@ -164,32 +180,30 @@ void Label::SyncWindow() {
 
 void Label::RegisterClass() { RegisterWindowClass(kLabelClass, WindowProc); }
 
-LRESULT CALLBACK Label::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<Label*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+LRESULT Label::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(self->text_.size());
+      return static_cast<LRESULT>(text_.size());
     case WM_GETTEXT: {
       if (wparam == 0) return 0;
-      const std::size_t n = std::min<std::size_t>(self->text_.size(), wparam - 1);
+      const std::size_t n = std::min<std::size_t>(text_.size(), wparam - 1);
       auto* out = reinterpret_cast<wchar_t*>(lparam);
-      self->text_.copy(out, n);
+      text_.copy(out, n);
       out[n] = L'\0';
       return static_cast<LRESULT>(n);
     }
     case WM_ERASEBKGND:
       return 1;  // drawn whole in WM_PAINT
     case WM_PAINT: {
-      const win32::PaintDc dc(window);
-      self->Draw(dc.get(), {0, 0, self->GetBounds().width, self->GetBounds().height});
+      const win32::PaintDc dc(Handle());
+      Draw(dc.get(), {0, 0, GetBounds().width, GetBounds().height});
       return 0;
     }
     case WM_TIMER:
-      self->SyncWindow();
+      SyncWindow();
       return 0;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return Control::HandleMessage(message, wparam, lparam);
   }
 }
 
@@ -216,21 +230,16 @@ void Picture::Invalidate() { InvalidateRect(Handle(), nullptr, FALSE); }
 
 void Picture::RegisterClass() { RegisterWindowClass(kPictureClass, WindowProc); }
 
-LRESULT CALLBACK Picture::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<Picture*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT Picture::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the bitmap covers the whole picture
     case WM_PAINT:
-      if (self) {
-        self->Paint();
-        return 0;
-      }
-      break;
+      Paint();
+      return 0;
     default:
-      break;
+      return Control::HandleMessage(message, wparam, lparam);
   }
-  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void Picture::Paint() {
