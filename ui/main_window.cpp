@@ -8,6 +8,7 @@
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/message_dialog.h"
 #include "update/update.h"
+#include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace {
@@ -71,9 +72,9 @@ void MainWindow::PaintBanner() {
   // Blue fading towards black, one row at a time: row r has blue ((H - r) * 255) / H.
   for (int row = 0; row < height; ++row) {
     const auto blue = static_cast<BYTE>(((height - row) * 255) / height);
-    const win32::GdiObject brush(CreateSolidBrush(RGB(0, 0, blue)));
+    const win32::Brush brush(CreateSolidBrush(RGB(0, 0, blue)));
     const RECT line{0, row, width, row + 1};
-    FillRect(canvas, &line, static_cast<HBRUSH>(brush.get()));
+    FillRect(canvas, &line, brush.get());
   }
 
   LOGFONTW lf{};
@@ -81,15 +82,13 @@ void MainWindow::PaintBanner() {
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   lstrcpynW(lf.lfFaceName, ui::WindowFontFace().c_str(), LF_FACESIZE);
-  const win32::GdiObject font(CreateFontIndirectW(&lf));
-  const HGDIOBJ old_font = SelectObject(canvas, font.get());
+  const win32::Font font(CreateFontIndirectW(&lf));
+  const win32::Selection selected(canvas, font.get());
   SetBkMode(canvas, TRANSPARENT);
   SetTextColor(canvas, kBannerTextColour);
   for (std::size_t i = 0; i < ui::text::kBannerLines.size(); ++i) {
     const wchar_t* text = ui::text::kBannerLines[i];
     TextOutW(canvas, kBannerLineOrigins[i].x, kBannerLineOrigins[i].y, text, lstrlenW(text));
   }
-  // A font still selected into a device context would not be deleted.
-  SelectObject(canvas, old_font);
   banner_.Invalidate();
 }

@@ -56,8 +56,10 @@ struct RegKeyTraits {
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { RegCloseKey(h); }
 };
+// Fonts, brushes, bitmaps: each of its own type, so that callers need no casts.
+template <typename Gdi>
 struct GdiObjectTraits {
-  using Type = HGDIOBJ;
+  using Type = Gdi;
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { DeleteObject(h); }
 };
@@ -76,7 +78,9 @@ using Handle = Unique<KernelHandleTraits>;
 using File = Unique<FileHandleTraits>;
 using Find = Unique<FindHandleTraits>;
 using RegKey = Unique<RegKeyTraits>;
-using GdiObject = Unique<GdiObjectTraits>;
+using Font = Unique<GdiObjectTraits<HFONT>>;
+using Brush = Unique<GdiObjectTraits<HBRUSH>>;
+using Bitmap = Unique<GdiObjectTraits<HBITMAP>>;
 using MemoryDc = Unique<MemoryDcTraits>;
 using Library = Unique<LibraryTraits>;
 

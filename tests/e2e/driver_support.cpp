@@ -8,6 +8,9 @@
 
 #include "ui/toolkit/font.h"
 
+#include "win32/gdi.h"
+#include "win32/handles.h"
+
 namespace e2e {
 namespace {
 
@@ -247,21 +250,19 @@ std::string IconShown(HWND box) {
 
 Image Draw(int width, int height, const std::function<void(HDC)>& paint) {
   Image image{width, height, {}};
-  HDC memory = CreateCompatibleDC(nullptr);
+  const win32::MemoryDc memory(CreateCompatibleDC(nullptr));
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  paint(memory);
+  const win32::Bitmap bitmap(
+      CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const win32::Selection selected(memory.get(), bitmap.get());
+  paint(memory.get());
   GdiFlush();
   const auto* first = static_cast<const std::uint32_t*>(bits);
   image.pixels.assign(first,
                       first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (auto& p : image.pixels) p &= 0x00FFFFFFu;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
   return image;
 }
 
@@ -270,11 +271,10 @@ Image Capture(HWND window) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   RECT r;
   GetWindowRect(window, &r);
-  HDC screen = GetDC(nullptr);
+  const win32::WindowDc screen(nullptr);
   const Image image = Draw(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
-    BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen.get(), r.left, r.top, SRCCOPY);
   });
-  ReleaseDC(nullptr, screen);
   return image;
 }
 

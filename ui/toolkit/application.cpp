@@ -1,6 +1,7 @@
 #include "ui/toolkit/application.h"
 
 #include <array>
+#include <new>
 
 #include "ui/toolkit/message_dialog.h"
 #include "ui/toolkit/texts.h"
@@ -31,6 +32,18 @@ std::wstring ExceptionText(std::wstring_view message) {
   std::wstring text(message);
   if (!text.empty() && text.back() > L'.') text += L'.';
   return text;
+}
+
+std::wstring ExceptionMessage() {
+  try {
+    throw;
+  } catch (const win32::PlatformError& error) {
+    return error.Message();
+  } catch (const std::bad_alloc&) {
+    return ui::text::kOutOfMemory;
+  } catch (...) {
+    return ui::text::kUnexpectedError;
+  }
 }
 
 Application::Application() : title_(DefaultTitle(ModulePath())) {
@@ -78,7 +91,20 @@ void Application::Dispatch(MSG& message) {
 }
 
 void Application::ShowException(const win32::PlatformError& error) const {
-  ShowMessageDialog(GetActiveWindow(), title_, MessageIcon::Error, ExceptionText(error.Message()),
+  ShowError(error.Message());
+}
+
+void Application::ShowCurrentException() const noexcept {
+  try {
+    ShowError(ExceptionMessage());
+  } catch (...) {
+    // The display failed in its turn (no memory left for its window, say): there is nothing
+    // left to show it with, and the program goes on.
+  }
+}
+
+void Application::ShowError(std::wstring_view message) const {
+  ShowMessageDialog(GetActiveWindow(), title_, MessageIcon::Error, ExceptionText(message),
                     {ui::text::kOkButton});
 }
 

@@ -23,6 +23,11 @@ std::wstring DefaultTitle(std::wstring_view module_path);
 // sorts above ".".
 std::wstring ExceptionText(std::wstring_view message);
 
+// The message the exception display shows for the exception being handled (call it in a catch
+// block): a platform error's own, ui::text::kOutOfMemory for a failed allocation, and
+// ui::text::kUnexpectedError for anything else.
+std::wstring ExceptionMessage();
+
 class Application {
  public:
   Application();
@@ -56,19 +61,24 @@ class Application {
 
   // The default exception display: an error box captioned with the title; the program goes on.
   void ShowException(const win32::PlatformError& error) const;
+  // The same for the exception being handled (call it in a catch block): a platform error shows
+  // its message, any other exception a text of the window layer (ExceptionMessage). It throws
+  // nothing, so that it can end every window procedure's catch.
+  void ShowCurrentException() const noexcept;
 
-  // Runs `handler`, showing a PlatformError that leaves it.
+  // Runs `handler`, showing any exception that leaves it.
   template <typename F>
   void Guard(F&& handler) const {
     try {
       handler();
-    } catch (const win32::PlatformError& error) {
-      ShowException(error);
+    } catch (...) {
+      ShowCurrentException();
     }
   }
 
  private:
   void Dispatch(MSG& message);
+  void ShowError(std::wstring_view message) const;
 
   std::vector<std::unique_ptr<Form>> forms_;
   std::wstring title_;

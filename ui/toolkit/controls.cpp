@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/application.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/form.h"
+#include "ui/toolkit/texts.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
-#include "ui/toolkit/texts.h"
+#include "win32/gdi.h"
 
 namespace ui {
 namespace {
@@ -72,6 +74,21 @@ void Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FA
 
 void Control::Focus() { SetFocus(hwnd_); }
 
+LRESULT CALLBACK Control::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return self->HandleMessage(message, wparam, lparam);
+  } catch (...) {
+    self->parent_.App().ShowCurrentException();
+    return 0;
+  }
+}
+
+LRESULT Control::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
 Button::Button(Form& parent, const Bounds& bounds, std::wstring_view caption,
                std::function<void()> on_click)
     : Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, caption),
@@ -102,15 +119,14 @@ void Label::Repaint() {
   MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&at), 2);
   at.right = at.left + GetBounds().width;
   at.bottom = at.top + GetBounds().height;
-  HDC dc = GetDC(form);
-  IntersectClipRect(dc, at.left, at.top, at.right, at.bottom);
-  Draw(dc, at);
-  ReleaseDC(form, dc);
+  const win32::WindowDc dc(form);
+  IntersectClipRect(dc.get(), at.left, at.top, at.right, at.bottom);
+  Draw(dc.get(), at);
   drawn_ = true;
 }
 
 void Label::Draw(HDC dc, const RECT& at) const {
-  HGDIOBJ old = SelectObject(dc, WindowFont());
+  const win32::Selection font(dc, WindowFont());
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   if (IsPlain(text_)) {
@@ -124,7 +140,6 @@ void Label::Draw(HDC dc, const RECT& at) const {
     DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text_at,
               DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
   }
-  SelectObject(dc, old);
 }
 
 void Label::FitToText() {
@@ -165,34 +180,30 @@ void Label::SyncWindow() {
 
 void Label::RegisterClass() { RegisterWindowClass(kLabelClass, WindowProc); }
 
-LRESULT CALLBACK Label::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<Label*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+LRESULT Label::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(self->text_.size());
+      return static_cast<LRESULT>(text_.size());
     case WM_GETTEXT: {
       if (wparam == 0) return 0;
-      const std::size_t n = std::min<std::size_t>(self->text_.size(), wparam - 1);
+      const std::size_t n = std::min<std::size_t>(text_.size(), wparam - 1);
       auto* out = reinterpret_cast<wchar_t*>(lparam);
-      self->text_.copy(out, n);
+      text_.copy(out, n);
       out[n] = L'\0';
       return static_cast<LRESULT>(n);
     }
     case WM_ERASEBKGND:
       return 1;  // drawn whole in WM_PAINT
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      self->Draw(dc, {0, 0, self->GetBounds().width, self->GetBounds().height});
-      EndPaint(window, &ps);
+      const win32::PaintDc dc(Handle());
+      Draw(dc.get(), {0, 0, GetBounds().width, GetBounds().height});
       return 0;
     }
     case WM_TIMER:
-      self->SyncWindow();
+      SyncWindow();
       return 0;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return Control::HandleMessage(message, wparam, lparam);
   }
 }
 
@@ -210,7 +221,7 @@ Picture::Picture(Form& parent, const Bounds& bounds)
   canvas_.reset(CreateCompatibleDC(nullptr));
   if (!bitmap_ || !canvas_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
   pixels_ = static_cast<std::uint32_t*>(bits);
-  SelectObject(canvas_.get(), bitmap_.get());
+  selection_.emplace(canvas_.get(), bitmap_.get());
   const RECT all{0, 0, bounds.width, bounds.height};
   FillRect(canvas_.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
 }
@@ -219,28 +230,21 @@ void Picture::Invalidate() { InvalidateRect(Handle(), nullptr, FALSE); }
 
 void Picture::RegisterClass() { RegisterWindowClass(kPictureClass, WindowProc); }
 
-LRESULT CALLBACK Picture::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<Picture*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT Picture::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the bitmap covers the whole picture
     case WM_PAINT:
-      if (self) {
-        self->Paint();
-        return 0;
-      }
-      break;
+      Paint();
+      return 0;
     default:
-      break;
+      return Control::HandleMessage(message, wparam, lparam);
   }
-  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void Picture::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(Handle(), &ps);
-  BitBlt(dc, 0, 0, GetBounds().width, GetBounds().height, canvas_.get(), 0, 0, SRCCOPY);
-  EndPaint(Handle(), &ps);
+  const win32::PaintDc dc(Handle());
+  BitBlt(dc.get(), 0, 0, GetBounds().width, GetBounds().height, canvas_.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace ui

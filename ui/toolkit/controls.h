@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace ui {
@@ -54,6 +56,14 @@ class Control {
   // window yet; PlaceWindow() moves it.
   void SetBoundsOnly(const Bounds& bounds);
   void PlaceWindow();
+
+  // The window procedure of the layer's own control classes. It hands each message to the
+  // control's HandleMessage and stops every exception there: the application's exception
+  // display shows it, and the program goes on.
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // A message to a control of the layer's own classes: the system's default handling unless a
+  // control overrides it.
+  virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
   friend class Form;
@@ -105,10 +115,12 @@ class Label : public Control {
   // Registers the label's window class; the application calls it once.
   static void RegisterClass();
 
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
  private:
   static constexpr UINT kWindowSyncMs = 50;
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void Draw(HDC dc, const RECT& at) const;
   void FitToText();
   void Settle() override;
@@ -137,12 +149,13 @@ class Picture : public Control {
   static void RegisterClass();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void Paint();
 
-  // The device context goes first, and with it its hold on the bitmap.
-  win32::GdiObject bitmap_;
+  // Undone in reverse: the bitmap leaves the device context, the context goes, then the bitmap.
+  win32::Bitmap bitmap_;
   win32::MemoryDc canvas_;
+  std::optional<win32::Selection> selection_;
   std::uint32_t* pixels_ = nullptr;
 };
 

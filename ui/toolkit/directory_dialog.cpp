@@ -316,12 +316,8 @@ class DirectoryDialog {
   void ShowHelp() { MessageBoxW(dialog_, kHelpNote, kHelpCaption, MB_OK | MB_ICONINFORMATION); }
 
   UINT EntryHeight() const {
-    HDC dc = GetDC(dialog_);
-    const HGDIOBJ previous = SelectObject(dc, WindowFont());
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(dialog_, dc);
+    GetTextMetricsW(MeasuringDc(), &metrics);
     return static_cast<UINT>(metrics.tmHeight + 2);
   }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace ui {
@@ -27,16 +28,11 @@ bool HasJapaneseFace(HDC dc, const wchar_t* face) {
 }
 
 std::wstring ChooseFace() {
-  HDC screen = GetDC(nullptr);
-  std::wstring chosen = kFaces.front();
+  const win32::WindowDc screen(nullptr);
   for (const wchar_t* face : kFaces) {
-    if (HasJapaneseFace(screen, face)) {
-      chosen = face;
-      break;
-    }
+    if (HasJapaneseFace(screen.get(), face)) return face;
   }
-  ReleaseDC(nullptr, screen);
-  return chosen;
+  return kFaces.front();
 }
 
 }  // namespace
@@ -47,25 +43,26 @@ const std::wstring& WindowFontFace() {
 }
 
 HFONT WindowFont() {
-  static const win32::GdiObject font = [] {
+  static const win32::Font font = [] {
     LOGFONTW lf{};
     lf.lfHeight = kFontHeight;
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = SHIFTJIS_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     lstrcpynW(lf.lfFaceName, WindowFontFace().c_str(), LF_FACESIZE);
-    return win32::GdiObject(CreateFontIndirectW(&lf));
+    return win32::Font(CreateFontIndirectW(&lf));
   }();
-  return static_cast<HFONT>(font.get());
+  return font.get();
 }
 
 HDC MeasuringDc() {
-  static const win32::MemoryDc dc = [] {
-    win32::MemoryDc made(CreateCompatibleDC(nullptr));
-    SelectObject(made.get(), WindowFont());
-    return made;
-  }();
-  return dc.get();
+  // The selection goes before the context, giving the context its own font back.
+  struct Measuring {
+    win32::MemoryDc dc{CreateCompatibleDC(nullptr)};
+    win32::Selection font{dc.get(), WindowFont()};
+  };
+  static const Measuring measuring;
+  return measuring.dc.get();
 }
 
 }  // namespace ui

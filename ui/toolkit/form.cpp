@@ -261,11 +261,12 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPAR
   }
   auto* self = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wparam, lparam);
-  // The boundary of every event handler: a platform error is shown, and the program goes on.
+  // The boundary of every event handler: nothing unwinds into the system's code; the exception
+  // is shown, and the program goes on.
   try {
     return self->HandleMessage(message, wparam, lparam);
-  } catch (const win32::PlatformError& error) {
-    self->app_.ShowException(error);
+  } catch (...) {
+    self->app_.ShowCurrentException();
     return 0;
   }
 }

@@ -1,6 +1,7 @@
 #include "ui/toolkit/message_dialog.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "ui/toolkit/font.h"
@@ -26,6 +27,7 @@ struct Request {
   MessageIcon icon;
   std::wstring_view text;
   std::vector<std::wstring_view> buttons;
+  std::exception_ptr failure;  // what left the dialog procedure, raised again after the dialog
 };
 
 const wchar_t* SystemIcon(MessageIcon icon) {
@@ -108,11 +110,10 @@ void Layout(HWND dialog, const Request& request) {
   if (first) SetFocus(first);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR Handle(HWND dialog, const Request& request, UINT message, WPARAM wparam) {
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, lparam);
-      Layout(dialog, *reinterpret_cast<const Request*>(lparam));
+      Layout(dialog, request);
       return FALSE;  // the focus is set
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG:
@@ -121,13 +122,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
-      const auto* request =
-          reinterpret_cast<const Request*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
       if (id == IDCANCEL) {
         EndDialog(dialog, 0);
         return TRUE;
       }
-      if (id >= kFirstButtonId && id < kFirstButtonId + static_cast<int>(request->buttons.size())) {
+      if (id >= kFirstButtonId && id < kFirstButtonId + static_cast<int>(request.buttons.size())) {
         EndDialog(dialog, id - kFirstButtonId + 1);
         return TRUE;
       }
@@ -138,12 +137,27 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
   }
 }
 
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, GWLP_USERDATA, lparam);
+  auto* request = reinterpret_cast<Request*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (request == nullptr) return FALSE;
+  // Nothing may unwind through the system's dialog code: a failure ends the dialog and is
+  // raised again once DialogBoxIndirectParamW has returned.
+  try {
+    return Handle(dialog, *request, message, wparam);
+  } catch (...) {
+    request->failure = std::current_exception();
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+}
+
 }  // namespace
 
 std::optional<std::size_t> ShowMessageDialog(HWND owner, std::wstring_view title, MessageIcon icon,
                                              std::wstring_view text,
                                              std::initializer_list<std::wstring_view> buttons) {
-  const Request request{title, icon, text, buttons};
+  Request request{title, icon, text, buttons, nullptr};
 
   // An empty template: style, extended style, no items, position and size (laid out at
   // initialisation), then no menu, the standard dialog class and an empty title.
@@ -161,6 +175,7 @@ std::optional<std::size_t> ShowMessageDialog(HWND owner, std::wstring_view title
   const INT_PTR result = DialogBoxIndirectParamW(
       GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(&dialog), owner, DialogProc,
       reinterpret_cast<LPARAM>(&request));
+  if (request.failure) std::rethrow_exception(request.failure);
   if (result <= 0) return std::nullopt;
   return static_cast<std::size_t>(result - 1);
 }

@@ -17,7 +17,8 @@ enum class MessageIcon { Information, Question, Error };
 
 // Shows the dialog over `owner` (disabled meanwhile; may be null) and returns the index of the
 // button pressed, or nothing when it was dismissed by its close box or Escape. The first button
-// is the default and has the focus.
+// is the default and has the focus. A failure inside the dialog closes it and is raised again
+// once it has closed.
 std::optional<std::size_t> ShowMessageDialog(HWND owner, std::wstring_view title, MessageIcon icon,
                                              std::wstring_view text,
                                              std::initializer_list<std::wstring_view> buttons);

@@ -1,6 +1,7 @@
 // The window layer's own texts that the updater's behaviour rests on: the message dialogs'
-// titles and buttons, the directory dialog's prompt, the failures of window creation. They are
-// shown exactly as written, on every Windows language.
+// titles and buttons, the directory dialog's prompt, the failures of window creation and the
+// exception display's texts for failures of other kinds. They are shown exactly as written, on
+// every Windows language.
 #pragma once
 
 namespace ui::text {
@@ -20,5 +21,9 @@ inline constexpr wchar_t kCreateDirectoryPrompt[] =
 
 // Windows
 inline constexpr wchar_t kCannotCreateWindow[] = L"ウィンドウを作成できません";
+
+// The exception display, for failures that carry no message of the platform's
+inline constexpr wchar_t kOutOfMemory[] = L"メモリが不足しています";
+inline constexpr wchar_t kUnexpectedError[] = L"予期しないエラーが発生しました";
 
 }  // namespace ui::text
