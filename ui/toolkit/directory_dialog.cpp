@@ -8,9 +8,9 @@
 
 #include "ui/toolkit/directory_path.h"
 #include "ui/toolkit/font.h"
+#include "ui/toolkit/texts.h"
 #include "win32/error.h"
 #include "win32/handles.h"
-#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "resources/resource_ids.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/texts.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
-#include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ui/toolkit/font.h"
-#include "win32/error.h"
 #include "ui/toolkit/texts.h"
+#include "win32/error.h"
 
 namespace ui {
 namespace {
@@ -181,8 +181,7 @@ std::optional<std::size_t> ShowMessageDialog(HWND owner, std::wstring_view title
 }
 
 void ShowInformation(HWND owner, std::wstring_view text, std::wstring_view button) {
-  ShowMessageDialog(owner, ui::text::kInformationTitle, MessageIcon::Information, text,
-                    {button});
+  ShowMessageDialog(owner, ui::text::kInformationTitle, MessageIcon::Information, text, {button});
 }
 
 void ShowInformation(HWND owner, std::wstring_view text) {
