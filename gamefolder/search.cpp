@@ -55,9 +55,10 @@ std::optional<std::wstring> RunDrivePass(SearchView& view) {
   view.SetSearching();
   FolderSearch search(view);
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-    const wchar_t drive[] = {letter, L':', L'\0'};
-    if (GetDriveTypeW(drive) != DRIVE_FIXED) continue;
-    search.SearchFolder(std::wstring{letter, L':', L'\\'});
+    // The drive-type query takes the root with its backslash, as the walk does.
+    const std::wstring root{letter, L':', L'\\'};
+    if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED) continue;
+    search.SearchFolder(root);
     if (search.Found()) {
       std::wstring stored = WriteGameFolder(*search.Found());
       view.SetIdle();
