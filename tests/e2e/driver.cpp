@@ -311,6 +311,7 @@ TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
     HWND c = ChildByText(dialog.window, e.caption);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(ClassOf(c), e.window_class);
+    EXPECT_EQ(SystemTextOf(c), e.caption) << "what other programs read";
     const RECT r = ChildRect(c);
     EXPECT_EQ(r.left, e.at.left);
     EXPECT_EQ(r.top, e.at.top);
@@ -360,6 +361,7 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   EXPECT_TRUE(IsIdle(dialog));
   EXPECT_EQ(TextOf(dialog.progress),
             std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
+  EXPECT_EQ(SystemTextOf(dialog.progress), TextOf(dialog.progress)) << "what other programs read";
   EXPECT_FALSE(IsWindowEnabled(main));
   Screenshot(dialog.window, L"dialog-second-showing");
   Click(dialog.exit_button);

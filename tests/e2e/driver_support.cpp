@@ -118,6 +118,12 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+std::wstring SystemTextOf(HWND window) {
+  wchar_t text[1024] = L"";
+  GetWindowTextW(window, text, 1024);
+  return text;
+}
+
 std::wstring ClassOf(HWND window) {
   wchar_t name[256] = L"";
   GetClassNameW(window, name, 256);

@@ -91,6 +91,8 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kTimeout
 
 // A control's text as the control itself gives it (what GetDlgItemTextW asks for).
 std::wstring TextOf(HWND window);
+// The system's copy of a window's text, as another program (a screen reader) reads it.
+std::wstring SystemTextOf(HWND window);
 std::wstring ClassOf(HWND window);
 
 // The visible top-level windows of process `pid`, optionally of one class.

@@ -100,12 +100,14 @@ void Button::OnCommand(WORD code) {
 
 Label::Label(Form& parent, const Bounds& bounds, std::wstring_view caption, Sizing sizing)
     : Control(parent, kLabelClass, 0, bounds, L""), text_(caption), sizing_(sizing) {
+  KeepSystemCopyOfText();
   if (sizing_ == Sizing::ToContent) FitToText();
   SyncWindow();
 }
 
 void Label::SetText(std::wstring_view text) {
   text_ = text;
+  KeepSystemCopyOfText();
   if (sizing_ == Sizing::ToContent) FitToText();
   drawn_ = false;
   ScheduleWindowSync();
@@ -140,6 +142,13 @@ void Label::Draw(HDC dc, const RECT& at) const {
     DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text_at,
               DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
   }
+}
+
+// Other programs (screen readers, automation tools) read the system's copy of a window's text,
+// not what it answers to WM_GETTEXT. The default procedure stores it without drawing anything,
+// so the label's own one-draw-per-change stays.
+void Label::KeepSystemCopyOfText() {
+  DefWindowProcW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 
 void Label::FitToText() {
