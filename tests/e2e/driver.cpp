@@ -276,6 +276,8 @@ TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
   EXPECT_EQ(client.right, 418);
   EXPECT_EQ(client.bottom, 175);
   EXPECT_TRUE(HasStyle(dialog.window, WS_CAPTION | WS_SYSMENU));
+  // The only window of the updater at start-up: a taskbar button of its own.
+  EXPECT_TRUE(GetWindowLongPtrW(dialog.window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   EXPECT_FALSE(HasStyle(dialog.window, WS_MINIMIZEBOX));
   EXPECT_FALSE(HasStyle(dialog.window, WS_MAXIMIZEBOX));
   EXPECT_FALSE(HasStyle(dialog.window, WS_THICKFRAME));
@@ -359,6 +361,9 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   Click(ChildByText(main, kChangeDestination));
   ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
   EXPECT_TRUE(IsIdle(dialog));
+  // Over the main window: owned by it, in its taskbar button.
+  EXPECT_EQ(GetWindow(dialog.window, GW_OWNER), main);
+  EXPECT_FALSE(GetWindowLongPtrW(dialog.window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   EXPECT_EQ(TextOf(dialog.progress),
             std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\game");
   EXPECT_EQ(SystemTextOf(dialog.progress), TextOf(dialog.progress)) << "what other programs read";

@@ -69,11 +69,19 @@ void Form::Show() {
 
 void Form::ShowModal() {
   HWND owner = GetWindow(hwnd_, GW_OWNER);
+  // Shown while its owner is hidden, the form is the only window the player has: it gets a
+  // taskbar button of its own and comes to the front, so that it is found again once another
+  // window covers it. Over a visible owner it stays in the owner's button, as dialogs do.
+  const bool alone = !owner || !IsWindowVisible(owner);
+  const LONG_PTR ex_style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  SetWindowLongPtrW(hwnd_, GWL_EXSTYLE,
+                    alone ? ex_style | WS_EX_APPWINDOW : ex_style & ~LONG_PTR{WS_EX_APPWINDOW});
   const bool disable_owner = owner && IsWindowEnabled(owner);
   if (disable_owner) EnableWindow(owner, FALSE);
   modal_ = true;
   close_modal_ = false;
   Show();
+  if (alone) SetForegroundWindow(hwnd_);
   while (!close_modal_ && !app_.Terminated()) app_.HandleMessage();
   // The owner is enabled before the form hides, so that it takes the activation back.
   if (disable_owner) EnableWindow(owner, TRUE);
