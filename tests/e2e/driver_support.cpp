@@ -304,6 +304,27 @@ void Screenshot(HWND window, const std::wstring& name) {
   SaveBitmap(Capture(window), std::wstring(kShots) + L"\\" + name + L".bmp");
 }
 
+int Scaled(int value, int dpi) { return MulDiv(value, dpi, kDesignDpi); }
+
+Image ExpectedBanner(int dpi) {
+  const int width = Scaled(kBannerSize.cx, dpi);
+  const int height = Scaled(kBannerSize.cy, dpi);
+  return Draw(width, height, [&](HDC dc) {
+    for (int row = 0; row < height; ++row) {
+      const win32::Brush brush(CreateSolidBrush(RGB(0, 0, ((height - row) * 255) / height)));
+      const RECT line{0, row, width, row + 1};
+      FillRect(dc, &line, brush.get());
+    }
+    const win32::Selection font(dc, UpdaterFont(Scaled(kBannerFontHeight, dpi)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    for (const BannerLine& line : kBannerLines) {
+      TextOutW(dc, Scaled(line.origin.x, dpi), Scaled(line.origin.y, dpi), line.text,
+               static_cast<int>(wcslen(line.text)));
+    }
+  });
+}
+
 HFONT UpdaterFont(int height) {
   static std::map<int, HFONT> fonts;
   HFONT& font = fonts[height];

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -152,12 +153,40 @@ void SaveBitmap(const Image& image, const std::wstring& file);
 // Saves Capture(window) as kShots\<name>.bmp; the wrapper turns the pictures into PNG files.
 void Screenshot(HWND window, const std::wstring& name);
 
+// ---- display scale ---------------------------------------------------------------------
+
+// The updater's windows are designed at 96 dpi; at another DPI each figure is scaled on its own,
+// rounded half away from zero.
+inline constexpr int kDesignDpi = 96;
+int Scaled(int value, int dpi);
+
 // ---- text ------------------------------------------------------------------------------
 
 // A font of the face the updater's windows use, chosen here by the window layer's own rule
 // (font handles do not cross processes), at `height` (a LOGFONT height: negative for the
 // character height, positive for the cell); kept for the driver's life.
 HFONT UpdaterFont(int height);
+
+// ---- the banner ------------------------------------------------------------------------
+
+inline constexpr wchar_t kPictureClass[] = L"QmPicture";
+
+struct BannerLine {
+  POINT origin;  // in the banner's pixels at 96 dpi
+  const wchar_t* text;
+};
+inline constexpr int kBannerFontHeight = 16;  // the cell height at 96 dpi
+inline constexpr std::array<BannerLine, 4> kBannerLines = {{
+    {{10, 10}, L"『クイルムーア』をお買い求めいただき、まことありがとうございます。"},
+    {{10, 30}, L"このたびは、不具合により、お客様各位にご迷惑をおかけいたしました"},
+    {{10, 80}, L"本プログラムは『クイルムーア』の不具合を修正するものです。"},
+    {{10, 130}, L"[アップデート開始] ボタンでアップデートを開始します。"},
+}};
+inline constexpr SIZE kBannerSize = {512, 185};  // at 96 dpi
+
+// The banner as it should be at `dpi`: blue fading row by row, ((H - r) * 255) / H in row r of
+// its H rows, and the four lines in white over it, in the window face at the scaled cell height.
+Image ExpectedBanner(int dpi);
 
 // ---- files -----------------------------------------------------------------------------
 

@@ -21,8 +21,6 @@ using namespace e2e;
 
 constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";  // game folders made for a test
 
-constexpr wchar_t kPictureClass[] = L"QmPicture";
-
 constexpr char kMarkerContent[] = "marker of the installed game";
 
 struct Target {
