@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr SIZE kClientSize{418, 175};
+constexpr SIZE kClientSize{418, 175};  // at 96 dpi, as are the controls' bounds
 using ui::text::kFolderDialogExplanation;
 
 }  // namespace

@@ -7,18 +7,20 @@
 #include "ui/texts.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/message_dialog.h"
+#include "ui/toolkit/scale.h"
 #include "update/update.h"
 #include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace {
 
+// Figures at 96 dpi, scaled to the window's.
 constexpr SIZE kOuterSize{534, 272};
 
 // Cell height of the banner font (a positive LOGFONT height).
 constexpr int kBannerFontHeight = 16;
 constexpr COLORREF kBannerTextColour = RGB(255, 255, 255);
-// Where each banner line starts, in the banner's pixels.
+// Where each banner line starts, in the banner.
 constexpr std::array<POINT, ui::text::kBannerLines.size()> kBannerLineOrigins = {
     {{10, 10}, {10, 30}, {10, 80}, {10, 130}}};
 
@@ -45,6 +47,8 @@ void MainWindow::OnShow() {
   // Closed before the window takes any input: the program ends with the showing.
   if (game_folder_.empty()) Close();
 }
+
+void MainWindow::OnDpiChanged() { PaintBanner(); }
 
 void MainWindow::OnStartUpdateClick() {
   update::RunUpdate(game_folder_);
@@ -78,7 +82,7 @@ void MainWindow::PaintBanner() {
   }
 
   LOGFONTW lf{};
-  lf.lfHeight = kBannerFontHeight;
+  lf.lfHeight = ui::ScaleToDpi(kBannerFontHeight, Dpi());
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   lstrcpynW(lf.lfFaceName, ui::WindowFontFace().c_str(), LF_FACESIZE);
@@ -88,7 +92,8 @@ void MainWindow::PaintBanner() {
   SetTextColor(canvas, kBannerTextColour);
   for (std::size_t i = 0; i < ui::text::kBannerLines.size(); ++i) {
     const wchar_t* text = ui::text::kBannerLines[i];
-    TextOutW(canvas, kBannerLineOrigins[i].x, kBannerLineOrigins[i].y, text, lstrlenW(text));
+    TextOutW(canvas, ui::ScaleToDpi(kBannerLineOrigins[i].x, Dpi()),
+             ui::ScaleToDpi(kBannerLineOrigins[i].y, Dpi()), text, lstrlenW(text));
   }
   banner_.Invalidate();
 }

@@ -22,6 +22,7 @@ class MainWindow : public ui::Form {
  private:
   void OnCreate() override;
   void OnShow() override;
+  void OnDpiChanged() override;
   void OnStartUpdateClick();
   void OnExitClick();
   void OnChangeFolderClick();

@@ -68,6 +68,11 @@ struct MemoryDcTraits {  // CreateCompatibleDC
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { DeleteDC(h); }
 };
+struct IconTraits {  // icons of a size asked for (LoadImageW without LR_SHARED)
+  using Type = HICON;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { DestroyIcon(h); }
+};
 struct LibraryTraits {  // LoadLibraryW
   using Type = HMODULE;
   static Type Invalid() noexcept { return nullptr; }
@@ -82,6 +87,7 @@ using Font = Unique<GdiObjectTraits<HFONT>>;
 using Brush = Unique<GdiObjectTraits<HBRUSH>>;
 using Bitmap = Unique<GdiObjectTraits<HBITMAP>>;
 using MemoryDc = Unique<MemoryDcTraits>;
+using Icon = Unique<IconTraits>;
 using Library = Unique<LibraryTraits>;
 
 }  // namespace win32

@@ -112,15 +112,14 @@ if resource '#18' '#1' "$work/manifest"; then
     '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}|supports 8'
     '{1f676c76-80e1-4239-95bb-83d0f6d0da78}|supports 8.1'
     '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}|supports 10 and 11'
+    '>true/pm</dpiAware>|declares per-monitor DPI awareness for Windows 8.1 and 10'
+    '>PerMonitorV2, PerMonitor</dpiAwareness>|declares per-monitor DPI awareness v2'
   )
   # Attributes may wrap onto the next line: compare with the whitespace folded.
   folded=$(tr -s ' \n\r\t' ' ' <"$work/manifest")
   for rule in "${manifest_rules[@]}"; do
     grep -Fq "${rule%%|*}" <<<"$folded" || fail "manifest no longer ${rule#*|}"
   done
-  if grep -Eiq 'dpiAware|dpiAwareness' <<<"$folded"; then
-    fail "manifest declares DPI awareness; the layout is meant to be scaled as a whole"
-  fi
 fi
 
 # The version information, in Japanese with UTF-16 strings.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/dpi.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/texts.h"
@@ -26,29 +27,24 @@ constexpr wchar_t kEmptyLabelText[] = L" ";
 
 }  // namespace
 
-Control::Control(Form& parent, const wchar_t* window_class, DWORD style, const Bounds& bounds,
+Control::Control(Form& parent, const wchar_t* window_class, DWORD style, const Bounds& designed,
                  std::wstring_view text)
-    : parent_(parent), bounds_(bounds) {
+    : parent_(parent), designed_(designed), bounds_(ScaleToDpi(designed, parent.Dpi())) {
   const std::wstring caption(text);
   const int id = parent.NextControlId();
   hwnd_ = CreateWindowExW(0, window_class, caption.c_str(), WS_CHILD | WS_VISIBLE | style,
-                          bounds.left, bounds.top, bounds.width, bounds.height, parent.Handle(),
+                          bounds_.left, bounds_.top, bounds_.width, bounds_.height, parent.Handle(),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(parent.Dpi())), FALSE);
   parent_.Add(this);
 }
 
 Control::~Control() {
   parent_.Remove(this);
   DestroyWindow(hwnd_);
-}
-
-void Control::SetBounds(const Bounds& bounds) {
-  SetBoundsOnly(bounds);
-  PlaceWindow();
 }
 
 void Control::SetBoundsOnly(const Bounds& bounds) {
@@ -58,6 +54,11 @@ void Control::SetBoundsOnly(const Bounds& bounds) {
 }
 
 void Control::PlaceWindow() { parent_.Place(*this); }
+
+void Control::ChangeDpi() {
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(parent_.Dpi())), FALSE);
+  SetBoundsOnly(ScaleToDpi(designed_, parent_.Dpi()));
+}
 
 std::wstring Control::Text() const {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)), L'\0');
@@ -89,17 +90,17 @@ LRESULT Control::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
-Button::Button(Form& parent, const Bounds& bounds, std::wstring_view caption,
+Button::Button(Form& parent, const Bounds& designed, std::wstring_view caption,
                std::function<void()> on_click)
-    : Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, bounds, caption),
+    : Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, designed, caption),
       on_click_(std::move(on_click)) {}
 
 void Button::OnCommand(WORD code) {
   if (code == BN_CLICKED && on_click_) on_click_();
 }
 
-Label::Label(Form& parent, const Bounds& bounds, std::wstring_view caption, Sizing sizing)
-    : Control(parent, kLabelClass, 0, bounds, L""), text_(caption), sizing_(sizing) {
+Label::Label(Form& parent, const Bounds& designed, std::wstring_view caption, Sizing sizing)
+    : Control(parent, kLabelClass, 0, designed, L""), text_(caption), sizing_(sizing) {
   KeepSystemCopyOfText();
   if (sizing_ == Sizing::ToContent) FitToText();
   SyncWindow();
@@ -111,6 +112,12 @@ void Label::SetText(std::wstring_view text) {
   if (sizing_ == Sizing::ToContent) FitToText();
   drawn_ = false;
   ScheduleWindowSync();
+}
+
+void Label::ChangeDpi() {
+  Control::ChangeDpi();
+  if (sizing_ == Sizing::ToContent) FitToText();
+  drawn_ = false;  // the form paints it again once it has been moved
 }
 
 void Label::Repaint() {
@@ -128,7 +135,7 @@ void Label::Repaint() {
 }
 
 void Label::Draw(HDC dc, const RECT& at) const {
-  const win32::Selection font(dc, WindowFont());
+  const win32::Selection font(dc, WindowFont(Parent().Dpi()));
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   if (IsPlain(text_)) {
@@ -155,12 +162,12 @@ void Label::FitToText() {
   const std::wstring measured = text_.empty() ? std::wstring(kEmptyLabelText) : text_;
   SIZE size;
   if (IsPlain(measured)) {
-    GetTextExtentPoint32W(MeasuringDc(), measured.c_str(), static_cast<int>(measured.size()),
-                          &size);
+    GetTextExtentPoint32W(MeasuringDc(Parent().Dpi()), measured.c_str(),
+                          static_cast<int>(measured.size()), &size);
   } else {
     RECT r{0, 0, 0, 0};
     // Measured as it is drawn: one line, "&" prefixes taken out.
-    DrawTextW(MeasuringDc(), measured.c_str(), static_cast<int>(measured.size()), &r,
+    DrawTextW(MeasuringDc(Parent().Dpi()), measured.c_str(), static_cast<int>(measured.size()), &r,
               DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
     size = {r.right - r.left, r.bottom - r.top};
   }
@@ -216,22 +223,36 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-Picture::Picture(Form& parent, const Bounds& bounds)
-    : Control(parent, kPictureClass, 0, bounds, L"") {
+Picture::Picture(Form& parent, const Bounds& designed)
+    : Control(parent, kPictureClass, 0, designed, L"") {
+  CreateCanvas();
+}
+
+void Picture::ChangeDpi() {
+  Control::ChangeDpi();
+  CreateCanvas();
+}
+
+void Picture::CreateCanvas() {
+  const Bounds& size = GetBounds();
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = bounds.width;
-  info.bmiHeader.biHeight = -bounds.height;  // top row first
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = -size.height;  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  canvas_.reset(CreateCompatibleDC(nullptr));
-  if (!bitmap_ || !canvas_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+  win32::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  win32::MemoryDc canvas(CreateCompatibleDC(nullptr));
+  if (!bitmap || !canvas) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+  // The old bitmap leaves its context before either goes.
+  selection_.reset();
+  canvas_ = std::move(canvas);
+  bitmap_ = std::move(bitmap);
   pixels_ = static_cast<std::uint32_t*>(bits);
   selection_.emplace(canvas_.get(), bitmap_.get());
-  const RECT all{0, 0, bounds.width, bounds.height};
+  const RECT all{0, 0, size.width, size.height};
   FillRect(canvas_.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
 }
 

@@ -1,6 +1,7 @@
 // The child controls of a form: push button, label and picture. Each is a thin object over its
-// window, reached from the window through GWLP_USERDATA. Positions are in pixels relative to
-// the form's client area as laid out, before any scrolling.
+// window, reached from the window through GWLP_USERDATA. Each is designed in 96-dpi figures
+// relative to the form's client area; its bounds are those figures scaled to the form's DPI, in
+// pixels, as laid out before any scrolling.
 #pragma once
 
 #include <windows.h>
@@ -36,8 +37,8 @@ class Control {
   virtual ~Control();
 
   HWND Handle() const { return hwnd_; }
+  // In pixels at the form's DPI.
   const Bounds& GetBounds() const { return bounds_; }
-  void SetBounds(const Bounds& bounds);
 
   virtual std::wstring Text() const;
   virtual void SetText(std::wstring_view text);
@@ -47,15 +48,19 @@ class Control {
   void Focus();
 
  protected:
-  // Creates the window as a child of `parent` (the controls' windows go with the form's).
-  Control(Form& parent, const wchar_t* window_class, DWORD style, const Bounds& bounds,
+  // Creates the window as a child of `parent` (the controls' windows go with the form's) at
+  // `designed` (96-dpi figures) scaled to the form's DPI.
+  Control(Form& parent, const wchar_t* window_class, DWORD style, const Bounds& designed,
           std::wstring_view text);
 
   Form& Parent() const { return parent_; }
-  // Takes `bounds` as the control's place (the form's scroll bars follow) without moving the
-  // window yet; PlaceWindow() moves it.
+  // Takes `bounds` (pixels) as the control's place (the form's scroll bars follow) without
+  // moving the window yet; PlaceWindow() moves it.
   void SetBoundsOnly(const Bounds& bounds);
   void PlaceWindow();
+  // Takes the form's new DPI: the window font and the designed bounds at it. The form moves
+  // the window afterwards.
+  virtual void ChangeDpi();
 
   // The window procedure of the layer's own control classes. It hands each message to the
   // control's HandleMessage and stops every exception there: the application's exception
@@ -73,6 +78,7 @@ class Control {
   virtual void Settle() {}
 
   Form& parent_;
+  const Bounds designed_;
   Bounds bounds_;
   HWND hwnd_ = nullptr;
 };
@@ -81,7 +87,7 @@ class Control {
 // created.
 class Button : public Control {
  public:
-  Button(Form& parent, const Bounds& bounds, std::wstring_view caption,
+  Button(Form& parent, const Bounds& designed, std::wstring_view caption,
          std::function<void()> on_click);
 
  private:
@@ -92,7 +98,8 @@ class Button : public Control {
 
 // A single-line text, never wrapped, on the form's colour. "&" underlines the character after
 // it and "&&" shows one "&". A label sized to its content takes the width and height of its
-// text in the window font whenever the text changes (an empty text measures as one space).
+// text in the window font whenever the text changes (an empty text measures as one space) or
+// the DPI does; only the place of its designed bounds counts.
 //
 // The progress label changes once a folder during a search, and under Wine every move of a
 // child window, and every device context taken after one, costs more than the folder's
@@ -104,7 +111,7 @@ class Label : public Control {
  public:
   enum class Sizing { Fixed, ToContent };
 
-  Label(Form& parent, const Bounds& bounds, std::wstring_view caption,
+  Label(Form& parent, const Bounds& designed, std::wstring_view caption,
         Sizing sizing = Sizing::Fixed);
 
   std::wstring Text() const override { return text_; }
@@ -121,6 +128,7 @@ class Label : public Control {
  private:
   static constexpr UINT kWindowSyncMs = 50;
 
+  void ChangeDpi() override;
   void Draw(HDC dc, const RECT& at) const;
   void KeepSystemCopyOfText();
   void FitToText();
@@ -135,10 +143,11 @@ class Label : public Control {
 };
 
 // A picture holding a bitmap of its own size (32 bits a pixel) that the program draws on
-// through Canvas() and that the picture paints from.
+// through Canvas() and that the picture paints from. A new DPI gives it a new, empty bitmap of
+// its new size, to be drawn again (Form::OnDpiChanged).
 class Picture : public Control {
  public:
-  Picture(Form& parent, const Bounds& bounds);
+  Picture(Form& parent, const Bounds& designed);
 
   // A memory device context with the bitmap selected. Call Invalidate() after drawing.
   HDC Canvas() const { return canvas_.get(); }
@@ -151,6 +160,9 @@ class Picture : public Control {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void ChangeDpi() override;
+  // A bitmap of the picture's size, filled with the form's colour.
+  void CreateCanvas();
   void Paint();
 
   // Undone in reverse: the bitmap leaves the device context, the context goes, then the bitmap.

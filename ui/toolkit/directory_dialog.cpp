@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/toolkit/directory_path.h"
+#include "ui/toolkit/dpi.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/texts.h"
 #include "win32/error.h"
@@ -27,13 +28,11 @@ constexpr wchar_t kHelpNote[] =
     L"このダイアログにはヘルプがありません。\n"
     L"ドライブとフォルダを選ぶか、フォルダ名を入力して [OK] を押してください。";
 
+// Figures at 96 dpi, scaled to the dialog's.
 constexpr SIZE kClientSize = {372, 262};
 constexpr int kIndentPerLevel = 12;  // folder list: one step of depth
 constexpr int kTextInset = 3;        // folder list: room left of an entry's text
-
-struct Box {  // client pixels
-  int left, top, width, height;
-};
+constexpr int kEntryPadding = 2;     // folder list: an entry's height beyond the text's
 
 struct ControlSpec {
   const wchar_t* window_class;
@@ -41,7 +40,7 @@ struct ControlSpec {
   DWORD style;
   DWORD ex_style;
   int id;
-  Box bounds;
+  Bounds bounds;  // in the client area, at 96 dpi
 };
 
 // In tab order: each label comes right before the control its mnemonic moves to.
@@ -68,8 +67,8 @@ const std::array<ControlSpec, 9> kControls = {{
     {L"BUTTON", kHelpCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
 }};
 
-// A template for the frame alone: the controls are made in pixels at WM_INITDIALOG, so that
-// their layout does not depend on dialog units.
+// A template for the frame alone: the controls are made at WM_INITDIALOG and laid out in pixels
+// at the dialog's DPI, so that their layout does not depend on dialog units.
 std::vector<WORD> FrameTemplate() {
   static_assert(sizeof(DLGTEMPLATE) % sizeof(WORD) == 0);
   DLGTEMPLATE frame{};
@@ -180,6 +179,17 @@ class DirectoryDialog {
       case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight = EntryHeight();
         return TRUE;
+      case kGetDpiScaledSizeMessage:
+        *reinterpret_cast<SIZE*>(lparam) = OuterSize(static_cast<int>(wparam));
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      case WM_DPICHANGED: {
+        Arrange(LOWORD(wparam));
+        const RECT& placed = *reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(dialog_, nullptr, placed.left, placed.top, placed.right - placed.left,
+                     placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+      }
       case WM_DRAWITEM:
         DrawEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
         return TRUE;
@@ -212,15 +222,19 @@ class DirectoryDialog {
 
   void Initialise(HWND dialog) {
     dialog_ = dialog;
+    KeepOwnDialogLayout(dialog_);
     SetWindowContextHelpId(dialog_, kHelpContext);
+    dpi_ = WindowDpi(dialog_);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    for (const ControlSpec& spec : kControls) {
-      const HWND control = CreateWindowExW(
-          spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style,
-          spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height, dialog_,
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+      const ControlSpec& spec = kControls[i];
+      const Bounds at = ScaleToDpi(spec.bounds, dpi_);
+      controls_[i] = CreateWindowExW(
+          spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style, at.left,
+          at.top, at.width, at.height, dialog_,
           reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-      if (control == nullptr) throw win32::PlatformError(ui::text::kCannotCreateWindow);
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+      if (controls_[i] == nullptr) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+      SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_)), FALSE);
     }
     name_ = GetDlgItem(dialog_, kFolderName);
     folders_ = GetDlgItem(dialog_, kFolderList);
@@ -239,15 +253,31 @@ class DirectoryDialog {
     SendMessageW(name_, EM_SETSEL, 0, -1);
   }
 
+  SIZE OuterSize(int dpi) const {
+    RECT frame = {0, 0, ScaleToDpi(kClientSize.cx, dpi), ScaleToDpi(kClientSize.cy, dpi)};
+    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongPtrW(dialog_, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(dialog_, GWL_EXSTYLE)), dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+  }
+
   void PlaceCentred() {
-    RECT frame = {0, 0, kClientSize.cx, kClientSize.cy};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE)));
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(dialog_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+    const SIZE outer = OuterSize(dpi_);
+    SetWindowPos(dialog_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // Lays the controls out again at a new DPI; the caller places the frame.
+  void Arrange(int dpi) {
+    dpi_ = dpi;
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+      const Bounds at = ScaleToDpi(kControls[i].bounds, dpi_);
+      SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_)), FALSE);
+      SetWindowPos(controls_[i], nullptr, at.left, at.top, at.width, at.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SendMessageW(folders_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(EntryHeight()));
+    InvalidateRect(dialog_, nullptr, TRUE);
   }
 
   // Fills the folder list, the folder name and the drive list from the current folder.
@@ -317,8 +347,8 @@ class DirectoryDialog {
 
   UINT EntryHeight() const {
     TEXTMETRICW metrics{};
-    GetTextMetricsW(MeasuringDc(), &metrics);
-    return static_cast<UINT>(metrics.tmHeight + 2);
+    GetTextMetricsW(MeasuringDc(dpi_), &metrics);
+    return static_cast<UINT>(metrics.tmHeight + ScaleToDpi(kEntryPadding, dpi_));
   }
 
   // An entry indented by its depth below the root, so that the shown folder's ancestors read
@@ -331,7 +361,7 @@ class DirectoryDialog {
     SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkMode(item.hDC, TRANSPARENT);
     const Entry& entry = entries_[item.itemID];
-    area.left += kTextInset + kIndentPerLevel * entry.depth;
+    area.left += ScaleToDpi(kTextInset + kIndentPerLevel * entry.depth, dpi_);
     DrawTextW(item.hDC, entry.name.c_str(), static_cast<int>(entry.name.size()), &area,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
@@ -339,6 +369,8 @@ class DirectoryDialog {
 
   const ConfirmQuestion& confirm_;
   HWND dialog_ = nullptr;
+  int dpi_ = kDesignDpi;
+  std::array<HWND, kControls.size()> controls_{};  // in the order of kControls
   HWND name_ = nullptr;
   HWND folders_ = nullptr;
   HWND drives_ = nullptr;

@@ -1,7 +1,10 @@
 #include "ui/toolkit/font.h"
 
 #include <array>
+#include <map>
+#include <optional>
 
+#include "ui/toolkit/scale.h"
 #include "win32/gdi.h"
 #include "win32/handles.h"
 
@@ -35,6 +38,47 @@ std::wstring ChooseFace() {
   return kFaces.front();
 }
 
+win32::Font CreateWindowFont(int dpi) {
+  LOGFONTW lf{};
+  lf.lfHeight = ScaleToDpi(kFontHeight, dpi);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lstrcpynW(lf.lfFaceName, WindowFontFace().c_str(), LF_FACESIZE);
+  return win32::Font(CreateFontIndirectW(&lf));
+}
+
+// The fonts of every scale seen so far and the measuring context. One object, so that at exit
+// the selection goes first, then the context, then the fonts.
+class Fonts {
+ public:
+  HFONT At(int dpi) {
+    auto found = fonts_.find(dpi);
+    if (found == fonts_.end()) found = fonts_.emplace(dpi, CreateWindowFont(dpi)).first;
+    return found->second.get();
+  }
+
+  HDC Measuring(int dpi) {
+    if (dpi != measuring_dpi_) {
+      selection_.reset();
+      selection_.emplace(measuring_.get(), At(dpi));
+      measuring_dpi_ = dpi;
+    }
+    return measuring_.get();
+  }
+
+ private:
+  std::map<int, win32::Font> fonts_;
+  win32::MemoryDc measuring_{CreateCompatibleDC(nullptr)};
+  std::optional<win32::Selection> selection_;
+  int measuring_dpi_ = 0;
+};
+
+Fonts& TheFonts() {
+  static Fonts fonts;
+  return fonts;
+}
+
 }  // namespace
 
 const std::wstring& WindowFontFace() {
@@ -42,27 +86,8 @@ const std::wstring& WindowFontFace() {
   return face;
 }
 
-HFONT WindowFont() {
-  static const win32::Font font = [] {
-    LOGFONTW lf{};
-    lf.lfHeight = kFontHeight;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = SHIFTJIS_CHARSET;
-    lf.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(lf.lfFaceName, WindowFontFace().c_str(), LF_FACESIZE);
-    return win32::Font(CreateFontIndirectW(&lf));
-  }();
-  return font.get();
-}
+HFONT WindowFont(int dpi) { return TheFonts().At(dpi); }
 
-HDC MeasuringDc() {
-  // The selection goes before the context, giving the context its own font back.
-  struct Measuring {
-    win32::MemoryDc dc{CreateCompatibleDC(nullptr)};
-    win32::Selection font{dc.get(), WindowFont()};
-  };
-  static const Measuring measuring;
-  return measuring.dc.get();
-}
+HDC MeasuringDc(int dpi) { return TheFonts().Measuring(dpi); }
 
 }  // namespace ui

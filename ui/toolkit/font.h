@@ -1,4 +1,4 @@
-// The one window font of the updater's windows and message dialogs.
+// The one window font of the updater's windows and message dialogs, at each display scale.
 #pragma once
 
 #include <windows.h>
@@ -7,15 +7,16 @@
 
 namespace ui {
 
-// Height of the window font in logical units: a 12-pixel character height.
+// Height of the window font in logical units at 96 dpi: a 12-pixel character height.
 inline constexpr int kFontHeight = -12;
 
-// The window font, created on first use and kept for the life of the process.
-HFONT WindowFont();
+// The window font at `dpi` (kFontHeight scaled), created on first use and kept for the life of
+// the process.
+HFONT WindowFont(int dpi);
 
-// A memory device context with the window font selected, for measuring text; kept for the
-// life of the process.
-HDC MeasuringDc();
+// A memory device context with WindowFont(dpi) selected, for measuring text; valid until the
+// next call.
+HDC MeasuringDc(int dpi);
 
 // The face WindowFont() uses: the designed face where the system has it, else the first
 // Japanese face of a short list that it has.

@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/dpi.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"QmForm";
 constexpr int kFirstControlId = 100;
-constexpr int kScrollLine = 8;
+constexpr int kScrollLine = 8;  // at 96 dpi
 
 DWORD StyleOf(Frame frame) {
   switch (frame) {
@@ -38,18 +39,41 @@ void Form::RegisterClass() {
 }
 
 Form::Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, SizeOf size_of)
-    : app_(app) {
-  const DWORD style = StyleOf(frame);
-  const DWORD ex_style = ExStyleOf(frame);
-  RECT outer{0, 0, size.cx, size.cy};
-  if (size_of == SizeOf::Client) AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    : app_(app), designed_size_(size), size_of_(size_of) {
   const Form* main = app.MainForm();
   const std::wstring text(caption);
-  hwnd_ =
-      CreateWindowExW(ex_style, kFormClass, text.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                      outer.right - outer.left, outer.bottom - outer.top,
-                      main ? main->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(ExStyleOf(frame), kFormClass, text.c_str(), StyleOf(frame), CW_USEDEFAULT,
+                          CW_USEDEFAULT, size.cx, size.cy, main ? main->Handle() : nullptr, nullptr,
+                          GetModuleHandleW(nullptr), this);
   if (!hwnd_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+  // The window's DPI is known once it exists, on the monitor it was made on.
+  dpi_ = WindowDpi(hwnd_);
+  const SIZE outer = DesignedOuterSize(dpi_);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE Form::DesignedOuterSize(int dpi) const {
+  RECT outer{0, 0, ScaleToDpi(designed_size_.cx, dpi), ScaleToDpi(designed_size_.cy, dpi)};
+  if (size_of_ == SizeOf::Client) {
+    AdjustWindowRectForDpi(outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), dpi);
+  }
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void Form::ChangeDpi(int dpi, const RECT& placed) {
+  dpi_ = dpi;
+  // The scroll bars wait for the whole new layout: the controls' new bounds in the new frame.
+  updating_scroll_bars_ = true;
+  for (Control* c : controls_) c->ChangeDpi();
+  SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
+               placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  updating_scroll_bars_ = false;
+  UpdateScrollBars();
+  for (const Control* c : controls_) Place(*c);
+  OnDpiChanged();
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 Form::~Form() {
@@ -159,8 +183,8 @@ void Form::UpdateScrollBars() {
   // The client area as it would be without any bar, then the bars that the controls need; a
   // bar takes room from the other direction, so one may bring the other.
   const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-  const int bar_w = GetSystemMetrics(SM_CXVSCROLL);
-  const int bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  const int bar_w = SystemMetricForDpi(SM_CXVSCROLL, dpi_);
+  const int bar_h = SystemMetricForDpi(SM_CYHSCROLL, dpi_);
   RECT client;
   GetClientRect(hwnd_, &client);
   const int full_w = client.right + ((style & WS_VSCROLL) ? bar_w : 0);
@@ -211,10 +235,10 @@ void Form::Scroll(int bar, WORD request) {
   int position = si.nPos;
   switch (request) {
     case SB_LINEUP:
-      position -= kScrollLine;
+      position -= ScaleToDpi(kScrollLine, dpi_);
       break;
     case SB_LINEDOWN:
-      position += kScrollLine;
+      position += ScaleToDpi(kScrollLine, dpi_);
       break;
     case SB_PAGEUP:
       position -= static_cast<int>(si.nPage);
@@ -314,6 +338,16 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_CLOSE:
       if (OnCloseQuery()) Close();
+      return 0;
+    case kGetDpiScaledSizeMessage: {
+      // A form designed by its client area keeps it as designed at the new DPI, frame and all;
+      // one designed by its outer size scales as the system scales it.
+      if (size_of_ != SizeOf::Client) return FALSE;
+      *reinterpret_cast<SIZE*>(lparam) = DesignedOuterSize(static_cast<int>(wparam));
+      return TRUE;
+    }
+    case WM_DPICHANGED:
+      ChangeDpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     default:
       return DefWindowProcW(hwnd_, message, wparam, lparam);

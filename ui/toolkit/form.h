@@ -2,6 +2,10 @@
 // modally, closed by hiding. Forms live for the whole run; their controls keep their states
 // from one showing to the next. When the controls reach beyond the client area the form shows
 // scroll bars for the overhang, and hides them again when it is gone.
+//
+// A form is laid out at the DPI of the monitor it shows on: its size and its controls' bounds
+// are designed at 96 dpi and scaled (ui/toolkit/scale.h), and they are laid out again when the
+// form moves to a monitor of another scale.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "ui/toolkit/controls.h"
+#include "ui/toolkit/scale.h"
 
 namespace ui {
 
@@ -46,8 +51,12 @@ class Form {
   // Centres the form on the whole primary display by its outer size.
   void CenterOnScreen();
 
+  // The DPI the form is laid out at.
+  int Dpi() const { return dpi_; }
+
  protected:
-  // Creates the hidden window; `owner` (the main form, for all others) stays below it.
+  // Creates the hidden window; `owner` (the main form, for all others) stays below it. `size`
+  // is designed at 96 dpi.
   Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, SizeOf size_of);
 
   // Events; exceptions leaving them are shown by the application's exception display.
@@ -55,6 +64,9 @@ class Form {
   virtual void OnShow() {}
   // A close request from the frame (close box, Alt+F4): true lets the form close.
   virtual bool OnCloseQuery() { return true; }
+  // The form and its controls have been laid out at a new DPI; what the form drew itself (on a
+  // picture) is to be drawn again.
+  virtual void OnDpiChanged() {}
 
  private:
   friend class Application;
@@ -84,9 +96,16 @@ class Form {
   void ScrollTo(int x, int y);
   void RestoreFocus();
   void Hide();
+  // The outer size of the designed size at `dpi`.
+  SIZE DesignedOuterSize(int dpi) const;
+  // Lays the form out at `dpi` in the outer rectangle `placed`.
+  void ChangeDpi(int dpi, const RECT& placed);
 
   Application& app_;
+  const SIZE designed_size_;
+  const SizeOf size_of_;
   HWND hwnd_ = nullptr;
+  int dpi_ = kDesignDpi;
   std::vector<Control*> controls_;
   POINT scroll_{0, 0};
   ScrollBar horizontal_;

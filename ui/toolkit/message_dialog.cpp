@@ -4,14 +4,16 @@
 #include <exception>
 #include <vector>
 
+#include "ui/toolkit/dpi.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/texts.h"
 #include "win32/error.h"
+#include "win32/handles.h"
 
 namespace ui {
 namespace {
 
-// Layout in pixels.
+// Layout at 96 dpi, scaled to the dialog's.
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kTextMaxWidth = 420;
@@ -20,6 +22,8 @@ constexpr int kButtonHeight = 25;
 constexpr int kButtonPadding = 16;
 constexpr int kButtonGap = 8;
 constexpr int kButtonGapAbove = 16;
+constexpr int kIconId = 10;
+constexpr int kTextId = 11;
 constexpr int kFirstButtonId = 100;
 
 struct Request {
@@ -28,6 +32,15 @@ struct Request {
   std::wstring_view text;
   std::vector<std::wstring_view> buttons;
   std::exception_ptr failure;  // what left the dialog procedure, raised again after the dialog
+  win32::Icon icon_image;      // of the size the scale asks for; outlives the dialog
+};
+
+// Where everything goes at one scale, in client pixels.
+struct Layout {
+  SIZE client;
+  RECT icon;
+  RECT text;
+  std::vector<RECT> buttons;
 };
 
 const wchar_t* SystemIcon(MessageIcon icon) {
@@ -42,79 +55,128 @@ const wchar_t* SystemIcon(MessageIcon icon) {
   return IDI_ERROR;
 }
 
-HWND AddChild(HWND dialog, const wchar_t* window_class, std::wstring_view text, DWORD style, RECT r,
+// Made empty: Arrange() gives every child its place and font.
+void AddChild(HWND dialog, const wchar_t* window_class, std::wstring_view text, DWORD style,
               int id) {
   const std::wstring caption(text);
-  HWND child = CreateWindowExW(0, window_class, caption.c_str(), WS_CHILD | WS_VISIBLE | style,
-                               r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
-  return child;
+  CreateWindowExW(0, window_class, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                  dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-// Size of `text` in the window font; `flags` adds DrawText options.
-SIZE Measure(std::wstring_view text, UINT flags, int max_width) {
+// Size of `text` in the window font at `dpi`; `flags` adds DrawText options.
+SIZE Measure(std::wstring_view text, UINT flags, int max_width, int dpi) {
   RECT r{0, 0, max_width, 0};
-  DrawTextW(MeasuringDc(), text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | flags);
+  DrawTextW(MeasuringDc(dpi), text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | flags);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-void Layout(HWND dialog, const Request& request) {
-  SetWindowTextW(dialog, std::wstring(request.title).c_str());
-
+Layout LayOut(const Request& request, int dpi) {
+  const auto scaled = [dpi](int figure) { return ScaleToDpi(figure, dpi); };
+  const int margin = scaled(kMargin);
+  const int icon_size = scaled(kIconSize);
+  const int gap = scaled(kButtonGap);
   const SIZE text =
-      Measure(request.text, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS, kTextMaxWidth);
-  const int text_left = kMargin + kIconSize + kMargin;
-  const int text_top = kMargin + std::max(0, (kIconSize - static_cast<int>(text.cy)) / 2);
+      Measure(request.text, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS, scaled(kTextMaxWidth), dpi);
+  const int text_left = margin + icon_size + margin;
+  const int text_top = margin + std::max(0, (icon_size - static_cast<int>(text.cy)) / 2);
 
   std::vector<int> widths;
-  int row_width = -kButtonGap;
+  int row_width = -gap;
   for (auto caption : request.buttons) {
     const int w =
-        std::max<int>(kButtonMinWidth, Measure(caption, DT_SINGLELINE, 0).cx + kButtonPadding);
+        std::max<int>(scaled(kButtonMinWidth),
+                      Measure(caption, DT_SINGLELINE, 0, dpi).cx + scaled(kButtonPadding));
     widths.push_back(w);
-    row_width += w + kButtonGap;
+    row_width += w + gap;
   }
 
-  const int client_width = std::max(text_left + static_cast<int>(text.cx), row_width) + kMargin;
+  Layout layout;
+  const int client_width = std::max(text_left + static_cast<int>(text.cx), row_width) + margin;
   const int buttons_top =
-      std::max(kMargin + kIconSize, text_top + static_cast<int>(text.cy)) + kButtonGapAbove;
-  const int client_height = buttons_top + kButtonHeight + kMargin;
-
-  HWND icon = AddChild(dialog, L"STATIC", L"", SS_ICON,
-                       {kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize}, -1);
-  SendMessageW(icon, STM_SETICON,
-               reinterpret_cast<WPARAM>(LoadIconW(nullptr, SystemIcon(request.icon))), 0);
-  AddChild(dialog, L"STATIC", request.text, SS_LEFT | SS_NOPREFIX,
-           {text_left, text_top, text_left + text.cx, text_top + text.cy}, -1);
-
+      std::max(margin + icon_size, text_top + static_cast<int>(text.cy)) + scaled(kButtonGapAbove);
+  const int button_height = scaled(kButtonHeight);
+  layout.client = {client_width, buttons_top + button_height + margin};
+  layout.icon = {margin, margin, margin + icon_size, margin + icon_size};
+  layout.text = {text_left, text_top, text_left + text.cx, text_top + text.cy};
   int left = (client_width - row_width) / 2;
-  HWND first = nullptr;
-  for (std::size_t i = 0; i < request.buttons.size(); ++i) {
-    const DWORD style = WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND b = AddChild(dialog, L"BUTTON", request.buttons[i], style,
-                      {left, buttons_top, left + widths[i], buttons_top + kButtonHeight},
-                      kFirstButtonId + static_cast<int>(i));
-    if (i == 0) first = b;
-    left += widths[i] + kButtonGap;
+  for (const int w : widths) {
+    layout.buttons.push_back({left, buttons_top, left + w, buttons_top + button_height});
+    left += w + gap;
   }
-
-  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
-  const DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-  RECT outer{0, 0, client_width, client_height};
-  AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-  const int w = outer.right - outer.left;
-  const int h = outer.bottom - outer.top;
-  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (first) SetFocus(first);
+  return layout;
 }
 
-INT_PTR Handle(HWND dialog, const Request& request, UINT message, WPARAM wparam) {
+SIZE OuterSize(HWND dialog, const Layout& layout, int dpi) {
+  RECT outer{0, 0, layout.client.cx, layout.client.cy};
+  AdjustWindowRectForDpi(outer, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)),
+                         static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)), dpi);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void Place(HWND child, const RECT& r, int dpi) {
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi)), FALSE);
+  SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Lays the children out at `dpi`, the system icon drawn at the size of the scale.
+void Arrange(HWND dialog, Request& request, const Layout& layout, int dpi) {
+  const int icon_size = ScaleToDpi(kIconSize, dpi);
+  win32::Icon icon(static_cast<HICON>(
+      LoadImageW(nullptr, SystemIcon(request.icon), IMAGE_ICON, icon_size, icon_size, 0)));
+  HWND icon_control = GetDlgItem(dialog, kIconId);
+  SendMessageW(
+      icon_control, STM_SETICON,
+      reinterpret_cast<WPARAM>(icon ? icon.get() : LoadIconW(nullptr, SystemIcon(request.icon))),
+      0);
+  request.icon_image = std::move(icon);  // the one shown before goes only once replaced
+  Place(icon_control, layout.icon, dpi);
+  Place(GetDlgItem(dialog, kTextId), layout.text, dpi);
+  for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+    Place(GetDlgItem(dialog, kFirstButtonId + static_cast<int>(i)), layout.buttons[i], dpi);
+  }
+  InvalidateRect(dialog, nullptr, TRUE);
+}
+
+void Initialise(HWND dialog, Request& request) {
+  KeepOwnDialogLayout(dialog);
+  SetWindowTextW(dialog, std::wstring(request.title).c_str());
+  AddChild(dialog, L"STATIC", L"", SS_ICON, kIconId);
+  AddChild(dialog, L"STATIC", request.text, SS_LEFT | SS_NOPREFIX, kTextId);
+  for (std::size_t i = 0; i < request.buttons.size(); ++i) {
+    const DWORD style = WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    AddChild(dialog, L"BUTTON", request.buttons[i], style, kFirstButtonId + static_cast<int>(i));
+  }
+
+  const int dpi = WindowDpi(dialog);
+  const Layout layout = LayOut(request, dpi);
+  Arrange(dialog, request, layout, dpi);
+  const SIZE outer = OuterSize(dialog, layout, dpi);
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (HWND first = GetDlgItem(dialog, kFirstButtonId)) SetFocus(first);
+}
+
+INT_PTR Handle(HWND dialog, Request& request, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      Layout(dialog, request);
+      Initialise(dialog, request);
       return FALSE;  // the focus is set
+    case kGetDpiScaledSizeMessage: {
+      const int dpi = static_cast<int>(wparam);
+      *reinterpret_cast<SIZE*>(lparam) = OuterSize(dialog, LayOut(request, dpi), dpi);
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      const int dpi = LOWORD(wparam);
+      Arrange(dialog, request, LayOut(request, dpi), dpi);
+      const RECT& placed = *reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(dialog, nullptr, placed.left, placed.top, placed.right - placed.left,
+                   placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return TRUE;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG:
       SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNFACE));
@@ -144,7 +206,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
   // Nothing may unwind through the system's dialog code: a failure ends the dialog and is
   // raised again once DialogBoxIndirectParamW has returned.
   try {
-    return Handle(dialog, *request, message, wparam);
+    return Handle(dialog, *request, message, wparam, lparam);
   } catch (...) {
     request->failure = std::current_exception();
     EndDialog(dialog, 0);
@@ -157,7 +219,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 std::optional<std::size_t> ShowMessageDialog(HWND owner, std::wstring_view title, MessageIcon icon,
                                              std::wstring_view text,
                                              std::initializer_list<std::wstring_view> buttons) {
-  Request request{title, icon, text, buttons, nullptr};
+  Request request{title, icon, text, buttons, nullptr, {}};
 
   // An empty template: style, extended style, no items, position and size (laid out at
   // initialisation), then no menu, the standard dialog class and an empty title.
