@@ -110,6 +110,8 @@ class Form {
   POINT scroll_{0, 0};
   ScrollBar horizontal_;
   ScrollBar vertical_;
+  // Set while the bars are brought up to date, or held back for a new layout: a bar shown or
+  // hidden, or a new frame, resizes the client area, which would bring them up to date again.
   bool updating_scroll_bars_ = false;
   HWND focus_ = nullptr;  // the control that had the focus when the form was last active
   bool modal_ = false;
