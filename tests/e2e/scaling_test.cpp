@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -294,6 +295,96 @@ void ExpectFolderDialogContents(HWND dialog, int dpi) {
       << "the progress label: one space in the window font of " << Scaled(kWindowFontHeight, dpi);
 }
 
+// The directory dialog's controls at `dpi`. The closed drop-down list takes its height from its
+// font; all else is designed. The folder-name label's text takes as much room on the screen as
+// the same text in the window font at `dpi`: the evidence of the dialog's font.
+void ExpectDirectoryDialogContents(HWND chooser, int dpi) {
+  HWND name_label = ChildByText(chooser, kNameLabel);
+  const Placed placed[] = {
+      {"folder-name label", name_label, {8, 8, 356, 14}},
+      {"folder-name field", GetDlgItem(chooser, kFolderNameField), {8, 24, 356, 21}},
+      {"folder label", ChildByText(chooser, L"フォルダ(&D):"), {8, 54, 220, 14}},
+      {"folder list", GetDlgItem(chooser, kFolderList), {8, 70, 220, 184}},
+      {"drive label", ChildByText(chooser, L"ドライブ(&V):"), {240, 54, 124, 14}},
+      {"OK", GetDlgItem(chooser, IDOK), {264, 164, 100, 26}},
+      {"cancel", GetDlgItem(chooser, IDCANCEL), {264, 196, 100, 26}},
+      {"help", GetDlgItem(chooser, IDHELP), {264, 228, 100, 26}},
+  };
+  for (const Placed& p : placed) ExpectPlaced(p, dpi);
+  HWND drives = GetDlgItem(chooser, kDriveList);
+  ASSERT_NE(drives, nullptr);
+  const Rect designed = ScaledRect({240, 70, 124, 0}, dpi);
+  const Rect shown = At(drives);
+  EXPECT_EQ(shown.left, designed.left) << "drive list " << shown;
+  EXPECT_EQ(shown.top, designed.top) << "drive list " << shown;
+  EXPECT_EQ(shown.right, designed.right) << "drive list " << shown;
+
+  ASSERT_NE(name_label, nullptr);
+  const Image label = Capture(name_label);
+  const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+  const Image drawn = Draw(label.width, label.height, [&](HDC dc) {
+    RECT all{0, 0, label.width, label.height};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    const win32::Selection font(dc, UpdaterFont(Scaled(kWindowFontHeight, dpi)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextW(dc, kNameLabel, -1, &all, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS);
+  });
+  EXPECT_EQ(InkOf(label, face), InkOf(drawn, face)) << "ink of the folder-name label";
+}
+
+struct MessageParts {
+  HWND icon = nullptr;
+  HWND text = nullptr;
+  HWND button = nullptr;
+};
+
+MessageParts PartsOf(HWND box) {
+  MessageParts parts;
+  for (HWND c : Children(box)) {
+    if (ClassOf(c) == L"Button") {
+      parts.button = c;
+    } else if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      parts.icon = c;
+    } else {
+      parts.text = c;
+    }
+  }
+  return parts;
+}
+
+// The not-found message, of a search let in at the root of C: by the abort queued right behind
+// the click that starts it.
+HWND OpenNotFoundMessage(DWORD pid, HWND dialog) {
+  Click(ChildByText(dialog, kSearch));
+  Click(ChildByText(dialog, kSearch));
+  return WaitMessageBox(pid);
+}
+
+// The not-found message's icon, text and button at `dpi`. The text is measured in the window
+// font at `dpi`; it is wider at 150 per cent than the unscaled limit of a line, and stays on one.
+void ExpectMessageContents(HWND box, int dpi) {
+  const MessageParts parts = PartsOf(box);
+  ASSERT_TRUE(parts.icon && parts.text && parts.button);
+  const auto s = [&](int v) { return Scaled(v, dpi); };
+  const int margin = s(12);
+  EXPECT_EQ(At(parts.icon), ScaledRect({12, 12, 32, 32}, dpi)) << "icon";
+
+  const SIZE measured = Measure(kNotFoundText, s(kWindowFontHeight));
+  const Rect t = At(parts.text);
+  EXPECT_EQ(t.left, margin + s(32) + margin) << "text " << t;
+  EXPECT_EQ(t.right - t.left, measured.cx)
+      << "text width, in the window font of " << s(kWindowFontHeight);
+  EXPECT_EQ(t.bottom - t.top, measured.cy) << "text height: one line of that font";
+  // A text shorter than the icon is centred on it.
+  EXPECT_NEAR(t.top + t.bottom, margin * 2 + s(32), 1) << "text " << t;
+
+  const Rect b = At(parts.button);
+  EXPECT_EQ(b.right - b.left, s(75)) << "the caption is narrower than the least button width";
+  EXPECT_EQ(b.bottom - b.top, s(25)) << "button height";
+  EXPECT_EQ(b.top, std::max<LONG>(t.bottom, margin + s(32)) + s(16)) << "button " << b;
+}
+
 // ---- fixtures --------------------------------------------------------------------------
 
 class ScalingTest : public ::testing::Test {
@@ -423,41 +514,7 @@ TEST_P(AtScale, DirectoryDialogIsItsDesignScaledInTheScaledFont) {
 
   ExpectClientSize(chooser, {372, 262}, Dpi());
   ExpectCentred(chooser);
-  HWND name_label = ChildByText(chooser, kNameLabel);
-  const Placed placed[] = {
-      {"folder-name label", name_label, {8, 8, 356, 14}},
-      {"folder-name field", GetDlgItem(chooser, kFolderNameField), {8, 24, 356, 21}},
-      {"folder label", ChildByText(chooser, L"フォルダ(&D):"), {8, 54, 220, 14}},
-      {"folder list", GetDlgItem(chooser, kFolderList), {8, 70, 220, 184}},
-      {"drive label", ChildByText(chooser, L"ドライブ(&V):"), {240, 54, 124, 14}},
-      {"OK", GetDlgItem(chooser, IDOK), {264, 164, 100, 26}},
-      {"cancel", GetDlgItem(chooser, IDCANCEL), {264, 196, 100, 26}},
-      {"help", GetDlgItem(chooser, IDHELP), {264, 228, 100, 26}},
-  };
-  for (const Placed& p : placed) ExpectPlaced(p, Dpi());
-  // The closed drop-down list takes its height from its font; the rest is designed.
-  HWND drives = GetDlgItem(chooser, kDriveList);
-  ASSERT_NE(drives, nullptr);
-  const Rect designed = ScaledRect({240, 70, 124, 0}, Dpi());
-  const Rect shown = At(drives);
-  EXPECT_EQ(shown.left, designed.left) << "drive list " << shown;
-  EXPECT_EQ(shown.top, designed.top) << "drive list " << shown;
-  EXPECT_EQ(shown.right, designed.right) << "drive list " << shown;
-
-  // The label's text takes as much room on the screen as the same text in the window font at
-  // the scale: the evidence of the dialog's font.
-  ASSERT_NE(name_label, nullptr);
-  const Image label = Capture(name_label);
-  const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
-  const Image drawn = Draw(label.width, label.height, [&](HDC dc) {
-    RECT all{0, 0, label.width, label.height};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    const win32::Selection font(dc, UpdaterFont(Scaled(kWindowFontHeight, Dpi())));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    DrawTextW(dc, kNameLabel, -1, &all, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS);
-  });
-  EXPECT_EQ(InkOf(label, face), InkOf(drawn, face)) << "ink of the folder-name label";
+  ExpectDirectoryDialogContents(chooser, Dpi());
   Screenshot(chooser, ShotName(L"directory-dialog"));
 
   Click(GetDlgItem(chooser, IDCANCEL));
@@ -467,53 +524,22 @@ TEST_P(AtScale, DirectoryDialogIsItsDesignScaledInTheScaledFont) {
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
-// The not-found message of a search aborted at the root of C: (the abort is queued right behind
-// the click that starts it). Its text, wider at 150 per cent than the unscaled limit of a line,
-// stays on one line.
 TEST_P(AtScale, MessageDialogFitsItsTextInTheScaledFont) {
   const DisplayScale scale(Dpi());
   ASSERT_TRUE(scale.Set());
   Updater updater(NulStream());
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  Click(ChildByText(dialog, kSearch));
-  Click(ChildByText(dialog, kSearch));
-  HWND box = WaitMessageBox(updater.Id());
+  HWND box = OpenNotFoundMessage(updater.Id(), dialog);
   ASSERT_NE(box, nullptr) << "no not-found message";
   ASSERT_TRUE(StartedAtTheScale(box));
   ASSERT_EQ(ReadMessageBox(box).texts, std::vector<std::wstring>{kNotFoundText});
 
-  HWND icon = nullptr;
-  HWND text = nullptr;
-  HWND button = nullptr;
-  for (HWND c : Children(box)) {
-    if (ClassOf(c) == L"Button") {
-      button = c;
-    } else if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-      icon = c;
-    } else {
-      text = c;
-    }
-  }
-  ASSERT_TRUE(icon && text && button);
-  const auto s = [&](int v) { return Scaled(v, Dpi()); };
-  const int margin = s(12);
-  EXPECT_EQ(At(icon), ScaledRect({12, 12, 32, 32}, Dpi())) << "icon";
-
-  const SIZE measured = Measure(kNotFoundText, s(kWindowFontHeight));
-  const Rect t = At(text);
-  EXPECT_EQ(t.left, margin + s(32) + margin) << "text " << t;
-  EXPECT_EQ(t.right - t.left, measured.cx)
-      << "text width, in the window font of " << s(kWindowFontHeight);
-  EXPECT_EQ(t.bottom - t.top, measured.cy) << "text height: one line of that font";
-  // A text shorter than the icon is centred on it.
-  EXPECT_NEAR(t.top + t.bottom, margin * 2 + s(32), 1) << "text " << t;
-
-  const Rect b = At(button);
-  EXPECT_EQ(b.right - b.left, s(75)) << "the caption is narrower than the least button width";
-  EXPECT_EQ(b.bottom - b.top, s(25)) << "button height";
-  EXPECT_EQ(b.top, std::max<LONG>(t.bottom, margin + s(32)) + s(16)) << "button " << b;
-
+  ExpectMessageContents(box, Dpi());
+  // Sized to its contents, the button centred.
+  const Rect t = At(PartsOf(box).text);
+  const Rect b = At(PartsOf(box).button);
+  const int margin = Scaled(12, Dpi());
   const SIZE client = ClientSize(box);
   EXPECT_NEAR(client.cx, t.right + margin, 1) << "client width: the text and a margin";
   EXPECT_NEAR(client.cy, b.bottom + margin, 1) << "client height: the button and a margin";
@@ -521,7 +547,7 @@ TEST_P(AtScale, MessageDialogFitsItsTextInTheScaledFont) {
   ExpectCentred(box);
   Screenshot(box, ShotName(L"message"));
 
-  Click(button);
+  Click(PartsOf(box).button);
   EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(ChildByText(dialog, kExit)) != FALSE; }));
   Click(ChildByText(dialog, kExit));
@@ -543,6 +569,26 @@ struct DpiStep {
 };
 constexpr DpiStep kSteps[] = {{144, {40, 30}}, {192, {20, 10}}, {96, {60, 50}}};
 
+// Tells `window`, shown at 96 dpi, of each step's DPI in turn with the rectangle the system
+// suggests: its outer size scaled from the DPI before to the new one. The window takes the
+// rectangle, and `expect_contents` finds what it holds laid out at the new DPI.
+void ExpectLaidOutAgainAtEachStep(HWND window, const std::wstring& name,
+                                  const std::function<void(int dpi)>& expect_contents) {
+  int before = kDesignDpi;
+  for (const DpiStep& step : kSteps) {
+    SCOPED_TRACE(testing::Message() << "told " << step.dpi << " dpi");
+    const Rect now = Outer(window);
+    const Rect suggested{step.at.x, step.at.y,
+                         step.at.x + MulDiv(now.right - now.left, step.dpi, before),
+                         step.at.y + MulDiv(now.bottom - now.top, step.dpi, before)};
+    ASSERT_TRUE(SendDpiChanged(window, step.dpi, suggested)) << "no answer";
+    EXPECT_EQ(Outer(window), suggested);
+    expect_contents(step.dpi);
+    Screenshot(window, L"scale-change-" + std::to_wstring(Percent(step.dpi)) + L"-" + name);
+    before = step.dpi;
+  }
+}
+
 using DpiChangeTest = ScalingTest;
 
 TEST_F(DpiChangeTest, MainWindowTakesTheSuggestedRectAndIsLaidOutAgain) {
@@ -554,18 +600,8 @@ TEST_F(DpiChangeTest, MainWindowTakesTheSuggestedRectAndIsLaidOutAgain) {
   ASSERT_NE(main.window, nullptr);
   ASSERT_TRUE(StartedAt(main.window, kDesignDpi));
   ExpectMainContents(main, kDesignDpi);
-
-  for (const DpiStep& step : kSteps) {
-    SCOPED_TRACE(testing::Message() << "told " << step.dpi << " dpi");
-    const Rect suggested{step.at.x, step.at.y, step.at.x + Scaled(534, step.dpi),
-                         step.at.y + Scaled(272, step.dpi)};
-    ASSERT_TRUE(SendDpiChanged(main.window, step.dpi, suggested)) << "no answer";
-    EXPECT_EQ(Outer(main.window), suggested);
-    ExpectMainContents(main, step.dpi);
-    Screenshot(main.window,
-               L"scale-change-" + std::to_wstring(Percent(step.dpi)) + L"-main-window");
-  }
-
+  ExpectLaidOutAgainAtEachStep(main.window, L"main-window",
+                               [&](int dpi) { ExpectMainContents(main, dpi); });
   CloseBox(main.window);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
@@ -578,21 +614,45 @@ TEST_F(DpiChangeTest, FolderDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(StartedAt(dialog, kDesignDpi));
   ExpectFolderDialogContents(dialog, kDesignDpi);
-  const Rect outer = Outer(dialog);
-  const SIZE client = ClientSize(dialog);
-  const SIZE frame{(outer.right - outer.left) - client.cx, (outer.bottom - outer.top) - client.cy};
+  ExpectLaidOutAgainAtEachStep(dialog, L"folder-dialog",
+                               [&](int dpi) { ExpectFolderDialogContents(dialog, dpi); });
+  Click(ChildByText(dialog, kExit));
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
 
-  for (const DpiStep& step : kSteps) {
-    SCOPED_TRACE(testing::Message() << "told " << step.dpi << " dpi");
-    const Rect suggested{step.at.x, step.at.y,
-                         step.at.x + Scaled(kFolderDialogClient.cx, step.dpi) + frame.cx,
-                         step.at.y + Scaled(kFolderDialogClient.cy, step.dpi) + frame.cy};
-    ASSERT_TRUE(SendDpiChanged(dialog, step.dpi, suggested)) << "no answer";
-    EXPECT_EQ(Outer(dialog), suggested);
-    ExpectFolderDialogContents(dialog, step.dpi);
-    Screenshot(dialog, L"scale-change-" + std::to_wstring(Percent(step.dpi)) + L"-folder-dialog");
-  }
+TEST_F(DpiChangeTest, DirectoryDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
+  const DisplayScale scale(kDesignDpi);
+  ASSERT_TRUE(scale.Set());
+  Updater updater(NulStream());
+  HWND dialog = StartToDialog(updater);
+  ASSERT_NE(dialog, nullptr);
+  HWND chooser = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
+  ASSERT_NE(chooser, nullptr) << "the directory dialog did not open";
+  ASSERT_TRUE(StartedAt(chooser, kDesignDpi));
+  ExpectDirectoryDialogContents(chooser, kDesignDpi);
+  ExpectLaidOutAgainAtEachStep(chooser, L"directory-dialog",
+                               [&](int dpi) { ExpectDirectoryDialogContents(chooser, dpi); });
+  Click(GetDlgItem(chooser, IDCANCEL));
+  EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
+  Click(ChildByText(dialog, kExit));
+  EXPECT_EQ(updater.WaitExit(), 0u);
+}
 
+TEST_F(DpiChangeTest, MessageDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
+  const DisplayScale scale(kDesignDpi);
+  ASSERT_TRUE(scale.Set());
+  Updater updater(NulStream());
+  HWND dialog = StartToDialog(updater);
+  ASSERT_NE(dialog, nullptr);
+  HWND box = OpenNotFoundMessage(updater.Id(), dialog);
+  ASSERT_NE(box, nullptr) << "no not-found message";
+  ASSERT_TRUE(StartedAt(box, kDesignDpi));
+  ExpectMessageContents(box, kDesignDpi);
+  ExpectLaidOutAgainAtEachStep(box, L"message", [&](int dpi) { ExpectMessageContents(box, dpi); });
+  Click(PartsOf(box).button);
+  EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(ChildByText(dialog, kExit)) != FALSE; }));
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
