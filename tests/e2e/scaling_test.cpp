@@ -129,6 +129,36 @@ Rect InkOf(const Image& image, std::uint32_t background) {
   return ink;
 }
 
+// The caption of `button` is in the window font at `dpi`: its ink, inside the button's edges,
+// is as wide and as high as the caption's drawn here in that font. Not for a focused button,
+// whose focus rectangle would count as ink.
+void ExpectButtonFont(HWND button, const wchar_t* caption, int dpi) {
+  ASSERT_NE(button, nullptr);
+  Image shown = Capture(button);
+  const int edge = Scaled(4, dpi);  // the edges, whatever their width at the scale
+  // The button's own face, inside its edges.
+  const std::uint32_t face = shown.At(edge, edge);
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (x < edge || y < edge || x >= shown.width - edge || y >= shown.height - edge) {
+        shown.pixels[static_cast<std::size_t>(y * shown.width + x)] = face;
+      }
+    }
+  }
+  const Image drawn = Draw(shown.width, shown.height, [&](HDC dc) {
+    RECT all{0, 0, shown.width, shown.height};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    const win32::Selection font(dc, UpdaterFont(Scaled(kWindowFontHeight, dpi)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(dc, caption, -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  });
+  const Rect ink = InkOf(shown, face);
+  const Rect expected = InkOf(drawn, Rgb(GetSysColor(COLOR_BTNFACE)));
+  EXPECT_EQ(ink.right - ink.left, expected.right - expected.left) << "caption ink width " << ink;
+  EXPECT_EQ(ink.bottom - ink.top, expected.bottom - expected.top) << "caption ink height " << ink;
+}
+
 // ---- the display scale -----------------------------------------------------------------
 
 constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
@@ -251,6 +281,7 @@ void ExpectMainContents(const MainWindow& main, int dpi) {
   EXPECT_EQ(Children(main.window).size(), std::size(placed));
   for (const Placed& p : placed) ExpectPlaced(p, dpi);
   if (main.banner) ExpectBanner(main.banner, dpi);
+  ExpectButtonFont(main.exit_button, kExit, dpi);
 }
 
 constexpr SIZE kFolderDialogClient = {418, 175};
