@@ -101,14 +101,12 @@ void Button::OnCommand(WORD code) {
 
 Label::Label(Form& parent, const Bounds& designed, std::wstring_view caption, Sizing sizing)
     : Control(parent, kLabelClass, 0, designed, L""), text_(caption), sizing_(sizing) {
-  KeepSystemCopyOfText();
   if (sizing_ == Sizing::ToContent) FitToText();
   SyncWindow();
 }
 
 void Label::SetText(std::wstring_view text) {
   text_ = text;
-  KeepSystemCopyOfText();
   if (sizing_ == Sizing::ToContent) FitToText();
   drawn_ = false;
   ScheduleWindowSync();
@@ -190,6 +188,7 @@ void Label::Settle() {
 void Label::SyncWindow() {
   KillTimer(Handle(), kSyncTimer);
   sync_pending_ = false;
+  KeepSystemCopyOfText();
   PlaceWindow();
   InvalidateRect(Handle(), nullptr, FALSE);
 }

@@ -103,10 +103,11 @@ class Button : public Control {
 //
 // The progress label changes once a folder during a search, and under Wine every move of a
 // child window, and every device context taken after one, costs more than the folder's
-// listing. So the label keeps its text itself (answering WM_GETTEXT with it, and keeping the
-// system's copy, which other programs read, the same at once), draws a new text straight onto the
-// form, and brings its window to the new size at most every kWindowSyncMs and before its form is
-// shown; its bounds, and with them the form's scroll bars, follow at once.
+// listing. So the label keeps its text itself (answering WM_GETTEXT with it), draws a new text
+// straight onto the form, and brings its window to the new size, and the system's copy of its
+// text (which other programs read) to the new text, at most every kWindowSyncMs and before its
+// form is shown; its bounds, and with them the form's scroll bars, follow at once. A screen
+// reader is told of the text at most that often, rather than once a folder.
 class Label : public Control {
  public:
   enum class Sizing { Fixed, ToContent };
