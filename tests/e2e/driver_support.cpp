@@ -306,6 +306,11 @@ void Screenshot(HWND window, const std::wstring& name) {
 
 int Scaled(int value, int dpi) { return MulDiv(value, dpi, kDesignDpi); }
 
+MainWindow FindMain(HWND window) {
+  return {window, ChildByClass(window, kPictureClass), ChildByText(window, kStart),
+          ChildByText(window, kExit), ChildByText(window, kChangeDestination)};
+}
+
 Image ExpectedBanner(int dpi) {
   const int width = Scaled(kBannerSize.cx, dpi);
   const int height = Scaled(kBannerSize.cy, dpi);

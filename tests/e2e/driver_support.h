@@ -167,9 +167,21 @@ int Scaled(int value, int dpi);
 // character height, positive for the cell); kept for the driver's life.
 HFONT UpdaterFont(int height);
 
-// ---- the banner ------------------------------------------------------------------------
+// ---- the main window -------------------------------------------------------------------
 
 inline constexpr wchar_t kPictureClass[] = L"QmPicture";
+
+// The main window and its controls, found by their class and captions (null where missing).
+struct MainWindow {
+  HWND window = nullptr;
+  HWND banner = nullptr;
+  HWND start_button = nullptr;
+  HWND exit_button = nullptr;
+  HWND change_folder_button = nullptr;
+};
+MainWindow FindMain(HWND window);
+
+// ---- the banner ------------------------------------------------------------------------
 
 struct BannerLine {
   POINT origin;  // in the banner's pixels at 96 dpi

@@ -83,19 +83,6 @@ std::vector<std::uint32_t> Columns(const Image& image, int count) {
 
 std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + L"\\"; }
 
-struct MainWindow {
-  HWND window = nullptr;
-  HWND banner = nullptr;
-  HWND start_button = nullptr;
-  HWND exit_button = nullptr;
-  HWND change_folder_button = nullptr;
-};
-
-MainWindow FindMain(HWND window) {
-  return {window, ChildByClass(window, kPictureClass), ChildByText(window, kStart),
-          ChildByText(window, kExit), ChildByText(window, kChangeDestination)};
-}
-
 bool Usable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
 
 class MainWindowTest : public ::testing::Test {

@@ -245,19 +245,6 @@ bool SendDpiChanged(HWND window, int dpi, const Rect& suggested) {
 
 // ---- the updater's windows -------------------------------------------------------------
 
-struct MainWindow {
-  HWND window = nullptr;
-  HWND banner = nullptr;
-  HWND start_button = nullptr;
-  HWND change_folder_button = nullptr;
-  HWND exit_button = nullptr;
-};
-
-MainWindow FindMain(HWND window) {
-  return {window, ChildByClass(window, kPictureClass), ChildByText(window, kStart),
-          ChildByText(window, kChangeDestination), ChildByText(window, kExit)};
-}
-
 void ExpectBanner(HWND banner, int dpi) {
   const Image shown = Capture(banner);
   const Image expected = ExpectedBanner(dpi);
