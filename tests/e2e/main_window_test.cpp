@@ -387,6 +387,12 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
 using MainWindowSmallScreenTest = MainWindowTest;
 
 TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
+  // Every process started after one of these desktops sees its size as the screen's; the display
+  // mode, unchanged, is set again at the end, however the test ends, to give the drivers after
+  // this one the whole screen back.
+  struct ScreenGivenBack {
+    ~ScreenGivenBack() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+  } screen_given_back;
   ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"small screen"))));
   constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";
   struct Case {

@@ -412,7 +412,8 @@ class ScalingTest : public ::testing::Test {
   //
   // A driver that ran the updater on a desktop of its own size before (the small-screen cases
   // of main_window_test.cpp) leaves every process started after it seeing that desktop's size
-  // as the screen's; the display mode, unchanged, is set again to give the screen back.
+  // as the screen's. Those cases give the screen back themselves; the display mode, unchanged,
+  // is set again here too, so that these sizes never depend on what ran before.
   static void SetUpTestSuite() {
     using SetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     const auto set = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
