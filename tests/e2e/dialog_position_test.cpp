@@ -33,11 +33,7 @@ class DialogPositionTest : public ::testing::Test {
  protected:
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
-  static void Clean() {
-    DeleteRecord();
-    std::error_code ignored;
-    std::filesystem::remove_all(kGame, ignored);
-  }
+  static void Clean() { CleanUp({kGame}); }
 };
 
 TEST_F(DialogPositionTest, IsCentredAgainAtEveryLaterShowing) {

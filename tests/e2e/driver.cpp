@@ -89,12 +89,7 @@ class UpdaterTest : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
 
-  static void Clean() {
-    DeleteRecord();
-    std::error_code ignored;
-    fs::remove_all(kPlanted, ignored);
-    fs::remove(kRootMarker, ignored);
-  }
+  static void Clean() { CleanUp({kPlanted, kRootMarker}); }
 
   // Starts the updater with no record and returns its folder-location dialog.
   Dialog StartToDialog(Updater& updater) {

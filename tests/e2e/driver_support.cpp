@@ -344,6 +344,14 @@ HFONT UpdaterFont(int height) {
   return font;
 }
 
+void CleanUp(std::initializer_list<std::filesystem::path> trees) {
+  DeleteRecord();
+  for (const auto& tree : trees) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tree, ignored);
+  }
+}
+
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;

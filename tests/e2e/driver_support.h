@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -201,6 +202,10 @@ inline constexpr SIZE kBannerSize = {512, 185};  // at 96 dpi
 Image ExpectedBanner(int dpi);
 
 // ---- files -----------------------------------------------------------------------------
+
+// What a test leaves behind, taken away before and after it: the registry record and the
+// folder trees `trees` (errors ignored: a tree may not be there).
+void CleanUp(std::initializer_list<std::filesystem::path> trees);
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, std::string_view content);

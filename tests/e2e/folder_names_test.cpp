@@ -87,11 +87,7 @@ class FolderNamesTest : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
 
-  static void Clean() {
-    DeleteRecord();
-    std::error_code ignored;
-    fs::remove_all(kGames, ignored);
-  }
+  static void Clean() { CleanUp({kGames}); }
 
   static HWND WaitMain(const Updater& updater) {
     HWND main = WaitWindow(updater.Id(), kMainCaption);

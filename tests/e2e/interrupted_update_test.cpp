@@ -158,11 +158,7 @@ class CutOff : public testing::TestWithParam<Cut> {
   }
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
-  static void Clean() {
-    DeleteRecord();
-    std::error_code ignored;
-    fs::remove_all(kGame, ignored);
-  }
+  static void Clean() { CleanUp({kGame}); }
 };
 
 TEST_P(CutOff, TheNextStartLeavesOneVersionAndNothingOfItsOwn) {

@@ -90,11 +90,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
 
-  static void Clean() {
-    DeleteRecord();
-    std::error_code ignored;
-    fs::remove_all(kGames, ignored);
-  }
+  static void Clean() { CleanUp({kGames}); }
 
   static MainWindow WaitMain(const Updater& updater) {
     HWND window = WaitWindow(updater.Id(), kMainCaption);
