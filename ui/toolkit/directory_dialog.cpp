@@ -277,7 +277,8 @@ class DirectoryDialog {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
     SendMessageW(folders_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(EntryHeight()));
-    InvalidateRect(dialog_, nullptr, TRUE);
+    // Children too: a control of the same size with a new font would not repaint by itself.
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
 
   // Fills the folder list, the folder name and the drive list from the current folder.

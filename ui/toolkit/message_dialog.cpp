@@ -135,7 +135,8 @@ void Arrange(HWND dialog, Request& request, const Layout& layout, int dpi) {
   for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
     Place(GetDlgItem(dialog, kFirstButtonId + static_cast<int>(i)), layout.buttons[i], dpi);
   }
-  InvalidateRect(dialog, nullptr, TRUE);
+  // Children too: a control of the same size with a new font would not repaint by itself.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Initialise(HWND dialog, Request& request) {
