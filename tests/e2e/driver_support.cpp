@@ -344,6 +344,13 @@ HFONT UpdaterFont(int height) {
   return font;
 }
 
+std::string Original(const wchar_t* resource) {
+  HRSRC found = FindResourceW(nullptr, resource, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!found) return {};
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+  return std::string(data, SizeofResource(nullptr, found));
+}
+
 void CleanUp(std::initializer_list<std::filesystem::path> trees) {
   DeleteRecord();
   for (const auto& tree : trees) {

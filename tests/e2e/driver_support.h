@@ -203,6 +203,22 @@ Image ExpectedBanner(int dpi);
 
 // ---- files -----------------------------------------------------------------------------
 
+// What the marker file of a game folder made by a test holds.
+inline constexpr char kMarkerContent[] = "marker of the installed game";
+
+// The four files the updater replaces, each with the resource under which a driver built with
+// qm_embed_originals carries the file its payload was packed from.
+struct Target {
+  const wchar_t* original;
+  const wchar_t* file;
+};
+inline constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe"},
+                                                    {L"DAT2_ORIGINAL", L"mg_data2.mbl"},
+                                                    {L"GRA3_ORIGINAL", L"mg_gra3.mbl"},
+                                                    {L"OGG2_ORIGINAL", L"mg_ogg2.mbl"}}};
+// The contents of the driver's resource `resource` ("" when it carries none).
+std::string Original(const wchar_t* resource);
+
 // What a test leaves behind, taken away before and after it: the registry record and the
 // folder trees `trees` (errors ignored: a tree may not be there).
 void CleanUp(std::initializer_list<std::filesystem::path> trees);

@@ -21,17 +21,7 @@ constexpr wchar_t kProgressPrefix[] = L"検索中 ";
 constexpr wchar_t kLabelClass[] = L"QmLabel";
 constexpr int kFolderList = 102;  // the directory dialog's folder list
 
-constexpr char kMarkerContent[] = "marker of the installed game";
 constexpr char kOldContent[] = "installed before the update";
-
-struct Target {
-  const wchar_t* original;  // resource of this driver: the file the payload was packed from
-  const wchar_t* file;
-};
-constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe"},
-                                             {L"DAT2_ORIGINAL", L"mg_data2.mbl"},
-                                             {L"GRA3_ORIGINAL", L"mg_gra3.mbl"},
-                                             {L"OGG2_ORIGINAL", L"mg_ogg2.mbl"}}};
 
 struct Name {
   const char* what;
@@ -42,13 +32,6 @@ const Name kNames[] = {
     {"Japanese, Shift-JIS trail bytes of \\", L"表示ソフト クイルムーア", nullptr},
     {"outside the BMP", L"𠮷野家 \U0001F3AE", L"dialog-names-beyond-the-bmp"},
 };
-
-std::string Original(const wchar_t* resource) {
-  HRSRC found = FindResourceW(nullptr, resource, MAKEINTRESOURCEW(10));  // RT_RCDATA
-  if (!found) return {};
-  const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-  return std::string(data, SizeofResource(nullptr, found));
-}
 
 fs::path InstallGame(const std::wstring& name) {
   const fs::path folder = fs::path(kGames) / name;

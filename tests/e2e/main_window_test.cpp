@@ -21,24 +21,6 @@ using namespace e2e;
 
 constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";  // game folders made for a test
 
-constexpr char kMarkerContent[] = "marker of the installed game";
-
-struct Target {
-  const wchar_t* original;  // resource of this driver: the file the payload was packed from
-  const wchar_t* file;
-};
-constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe"},
-                                             {L"DAT2_ORIGINAL", L"mg_data2.mbl"},
-                                             {L"GRA3_ORIGINAL", L"mg_gra3.mbl"},
-                                             {L"OGG2_ORIGINAL", L"mg_ogg2.mbl"}}};
-
-std::string Original(const wchar_t* resource) {
-  HRSRC found = FindResourceW(nullptr, resource, MAKEINTRESOURCEW(10));  // RT_RCDATA
-  if (!found) return {};
-  const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-  return std::string(data, SizeofResource(nullptr, found));
-}
-
 std::string OldContent(const wchar_t* file) {
   return "installed " + fs::path(file).string() + " before the update";
 }

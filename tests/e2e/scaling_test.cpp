@@ -460,6 +460,17 @@ class ScalingTest : public ::testing::Test {
     return dialog;
   }
 
+  // Closes `over`, a window shown over the folder-location dialog, by its `button`, then ends
+  // the updater from the dialog once that takes input again.
+  static void CloseAndExit(const Updater& updater, HWND over, HWND button, HWND dialog) {
+    Click(button);
+    EXPECT_TRUE(WaitUntil([&] { return Gone(over); }));
+    HWND exit = ChildByText(dialog, kExit);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) && IsWindowEnabled(exit); }));
+    Click(exit);
+    EXPECT_EQ(updater.WaitExit(), 0u);
+  }
+
  private:
   std::optional<DWORD> scale_before_;
 };
@@ -536,11 +547,7 @@ TEST_P(AtScale, DirectoryDialogIsItsDesignScaledInTheScaledFont) {
   ExpectDirectoryDialogContents(chooser, Dpi());
   Screenshot(chooser, ShotName(L"directory-dialog"));
 
-  Click(GetDlgItem(chooser, IDCANCEL));
-  EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }));
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
-  Click(ChildByText(dialog, kExit));
-  EXPECT_EQ(updater.WaitExit(), 0u);
+  CloseAndExit(updater, chooser, GetDlgItem(chooser, IDCANCEL), dialog);
 }
 
 TEST_P(AtScale, MessageDialogFitsItsTextInTheScaledFont) {
@@ -566,11 +573,7 @@ TEST_P(AtScale, MessageDialogFitsItsTextInTheScaledFont) {
   ExpectCentred(box);
   Screenshot(box, ShotName(L"message"));
 
-  Click(PartsOf(box).button);
-  EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(ChildByText(dialog, kExit)) != FALSE; }));
-  Click(ChildByText(dialog, kExit));
-  EXPECT_EQ(updater.WaitExit(), 0u);
+  CloseAndExit(updater, box, PartsOf(box).button, dialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, AtScale, ::testing::Values(96, 144, 192),
@@ -651,11 +654,7 @@ TEST_F(DpiChangeTest, DirectoryDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
   ExpectDirectoryDialogContents(chooser, kDesignDpi);
   ExpectLaidOutAgainAtEachStep(chooser, L"directory-dialog",
                                [&](int dpi) { ExpectDirectoryDialogContents(chooser, dpi); });
-  Click(GetDlgItem(chooser, IDCANCEL));
-  EXPECT_TRUE(WaitUntil([&] { return Gone(chooser); }));
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
-  Click(ChildByText(dialog, kExit));
-  EXPECT_EQ(updater.WaitExit(), 0u);
+  CloseAndExit(updater, chooser, GetDlgItem(chooser, IDCANCEL), dialog);
 }
 
 TEST_F(DpiChangeTest, MessageDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
@@ -669,11 +668,7 @@ TEST_F(DpiChangeTest, MessageDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
   ASSERT_TRUE(StartedAt(box, kDesignDpi));
   ExpectMessageContents(box, kDesignDpi);
   ExpectLaidOutAgainAtEachStep(box, L"message", [&](int dpi) { ExpectMessageContents(box, dpi); });
-  Click(PartsOf(box).button);
-  EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(ChildByText(dialog, kExit)) != FALSE; }));
-  Click(ChildByText(dialog, kExit));
-  EXPECT_EQ(updater.WaitExit(), 0u);
+  CloseAndExit(updater, box, PartsOf(box).button, dialog);
 }
 
 }  // namespace
