@@ -36,9 +36,11 @@ fi
 # Whether a Windows program carries a signature: the size of its certificate table, the fifth
 # data directory of the PE32 optional header.
 signed() {
-  local pe
+  local pe size
   pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-  [ "$(od -An -tu4 -j$((pe + 24 + 96 + 4 * 8 + 4)) -N4 "$1" | tr -d ' ')" != 0 ]
+  [ -n "$pe" ] || return 1
+  size=$(od -An -tu4 -j$((pe + 24 + 96 + 4 * 8 + 4)) -N4 "$1" | tr -d ' ')
+  [ -n "$size" ] && [ "$size" != 0 ]
 }
 
 # What an earlier release in DIST held, for the line that says it is replaced.

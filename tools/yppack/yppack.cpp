@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
       PackFile(args[1], args[2]);
     } else if (is("unpack", 3) || (is("unpack", 4) && lenient)) {
       UnpackFile(args[args.size() - 2], args[args.size() - 1], args.size() == 4);
-    } else if (is("info", 2) || (is("info", 3) && lenient)) {
+    } else if ((is("info", 2) && args[1] != "--lenient") || (is("info", 3) && lenient)) {
       Describe(args.back(), args.size() == 3);
     } else if (is("check", 2)) {
       if (!CheckFolder(args[1])) return 1;
