@@ -3,7 +3,8 @@
 # named in one line before anything is configured, and no exe reaches the release folder; a
 # good folder at a relative path with spaces and non-ASCII characters, beside a file that is not
 # carried, gives a checked release, replaced as a whole; a file replaced by other content with
-# an older time stamp is built again, and one only touched is not.
+# an older time stamp is built again, and one only touched is not; the programs that carry the
+# same payloads pack nothing again, and the benchmark's files are made once.
 #   publisher_test.sh SOURCE_DIR NATIVE_BUILD WORK_PARENT
 set -euo pipefail
 
@@ -121,6 +122,17 @@ fi
 touch "$folder"/*.mbl "$folder/quillmoor.exe"
 cmake --build "$build" --target quillmoor-update >"$work/log" 2>&1 || fail "the build failed"
 ! grep -q 'Packing\|Linking' "$work/log" || fail "a touched file was built again: $(cat "$work/log")"
+
+# ---- more programs that carry the payloads, and the benchmark's files ------------------------
+# The test programs link the payloads already packed for the updater; the benchmark's files are
+# made and packed once, and only their payloads kept.
+carriers=(--target resources_test cut_update bench_update)
+cmake --build "$build" "${carriers[@]}" >"$work/log" 2>&1 || fail "the carriers failed: $(tail -30 "$work/log")"
+! grep -q 'Packing ' "$work/log" || fail "a payload was packed again: $(grep 'Packing ' "$work/log")"
+[ "$(grep -c 'Making and packing' "$work/log")" -eq 1 ] || fail "the benchmark's files were not made once"
+[ -z "$(find "$build/bench" -name mg_ogg2.mbl)" ] || fail "the benchmark left its files unpacked"
+cmake --build "$build" "${carriers[@]}" >"$work/log" 2>&1 || fail "the carriers failed again"
+! grep -q 'Making\|Packing\|Linking' "$work/log" || fail "a second build did work: $(cat "$work/log")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "publisher: ${#rows[@]} refused folders, a release from a good one, rebuilt by content"
