@@ -37,9 +37,9 @@ fi
 # data directory of the PE32 optional header.
 signed() {
   local pe size
-  pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  pe=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
   [ -n "$pe" ] || return 1
-  size=$(od -An -tu4 -j$((pe + 24 + 96 + 4 * 8 + 4)) -N4 "$1" | tr -d ' ')
+  size=$(od -An -tu4 -j$((pe + 24 + 96 + 4 * 8 + 4)) -N4 "$1" 2>/dev/null | tr -d ' ')
   [ -n "$size" ] && [ "$size" != 0 ]
 }
 

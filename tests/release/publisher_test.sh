@@ -134,5 +134,16 @@ cmake --build "$build" "${carriers[@]}" >"$work/log" 2>&1 || fail "the carriers 
 cmake --build "$build" "${carriers[@]}" >"$work/log" 2>&1 || fail "the carriers failed again"
 ! grep -q 'Making\|Packing\|Linking' "$work/log" || fail "a second build did work: $(cat "$work/log")"
 
+# ---- a signed release, replaced, is named as signed -------------------------------------------
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 \
+  -subj /CN=publisher-test >/dev/null 2>&1
+osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$dist/quillmoor-update.exe" \
+  -out "$work/signed.exe" >/dev/null
+bash "$source_dir/tools/dist.sh" "$work/signed.exe" "$folder" "$dist" >"$work/log" 2>&1 ||
+  fail "dist.sh refused the signed exe: $(cat "$work/log")"
+make_dist PAYLOADS="$(relative "$folder")" >"$work/log" 2>&1 || fail "make dist over a signed release failed"
+grep -q "which held: SHA256SUMS, quillmoor-update.exe (.*, signed)" "$work/log" ||
+  fail "the signed release is not named as signed: $(grep replacing "$work/log")"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "publisher: ${#rows[@]} refused folders, a release from a good one, rebuilt by content"
