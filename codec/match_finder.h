@@ -23,9 +23,10 @@ struct LongestMatches {
   std::vector<std::uint16_t> distance;
 };
 
-// Exact, not heuristic: no match is missed. `progress` (may be empty) is told the number of
+// Exact, not heuristic: no match is missed. Searches on up to `threads` threads (at least one);
+// the result is the same for any number. `progress` (may be empty) is told the number of
 // positions done now and then.
-LongestMatches FindLongestMatches(std::span<const std::uint8_t> data,
+LongestMatches FindLongestMatches(std::span<const std::uint8_t> data, std::size_t threads,
                                   const std::function<void(std::size_t done)>& progress);
 
 }  // namespace yp

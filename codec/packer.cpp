@@ -93,7 +93,8 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
 }  // namespace
 
 std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
-                               const std::function<void(std::size_t, std::size_t)>& progress) {
+                               const std::function<void(std::size_t, std::size_t)>& progress,
+                               std::size_t threads) {
   const std::size_t n = data.size();
   if (n > yp::kMaxDecodedSize) {
     throw PackError("the file has " + std::to_string(n) + " bytes, more than the " +
@@ -106,7 +107,7 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
     };
   };
 
-  const LongestMatches matches = FindLongestMatches(data, report(0));
+  const LongestMatches matches = FindLongestMatches(data, threads, report(0));
   std::vector<std::uint8_t> choice;
   const std::uint32_t streamLength = n == 0 ? 0 : ChooseItems(matches, choice, report(n));
   if (streamLength > yp::kMaxStreamLength) {

@@ -268,7 +268,7 @@ TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
     SCOPED_TRACE(testing::Message() << "tail " << distance << " back");
     const Bytes data = Concat(Concat(tail, DistinctPairs(distance - tail.size(), 3)), tail);
     const bool reached = distance <= yp::kMaxReach;
-    const yp::LongestMatches matches = yp::FindLongestMatches(data, {});
+    const yp::LongestMatches matches = yp::FindLongestMatches(data, 1, {});
     for (std::size_t left = 1; left <= tail.size(); ++left) {
       const std::size_t p = data.size() - left;
       EXPECT_EQ(matches.length[p], reached ? left : 0u) << left << " bytes left";
