@@ -152,19 +152,39 @@ class SuffixTree {
 // candidate is compared in full.
 class LengthChains {
  public:
+  static constexpr std::size_t kLevels = yp::kLengthTable.size();
+  using Hashes = std::array<std::uint32_t, kLevels>;
+
   explicit LengthChains(const std::uint8_t* buffer)
-      : buffer_(buffer),
-        heads_(kLevels << kHashBits, 0),
-        older_(kLevels * kReachSlots, 0),
-        floor_(0) {}
+      : buffer_(buffer), heads_(kLevels << kHashBits, 0), older_(kLevels * kReachSlots, 0) {}
 
   // Forgets every position below `floor`: chains then end where they reach one.
   void Restart(std::uint32_t floor) { floor_ = floor; }
 
-  // Adds position `pos`, with at least kMaxCopyLength bytes left.
-  void Insert(std::uint32_t pos) {
-    std::array<std::uint32_t, kLevels> hashes;
-    HashAll(pos, hashes);
+  // The hashes of position `pos`, with at least kMaxCopyLength bytes left, one per length.
+  Hashes HashesAt(std::uint32_t pos) const {
+    const std::uint8_t* const p = buffer_ + pos;
+    const std::uint64_t first = Word(p);
+    const std::uint64_t mixed = first * kMix1;
+    Hashes hashes;
+    // Unrolled, so that each length is a constant.
+#pragma GCC unroll 16
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      const std::size_t length = yp::kLengthTable[level];
+      std::uint64_t h;
+      if (length <= sizeof first) {
+        h = (first << (64 - 8 * length)) * kMix1;
+      } else {
+        h = (mixed ^ (Word(p + length - sizeof first) * kMix2)) * kMix1;
+        if (length > 2 * sizeof first) h ^= Word(p + length / 2) * kMix2;
+      }
+      hashes[level] = static_cast<std::uint32_t>(h >> (64 - kHashBits));
+    }
+    return hashes;
+  }
+
+  // Adds position `pos` with its hashes.
+  void Insert(std::uint32_t pos, const Hashes& hashes) {
 #pragma GCC unroll 16
     for (std::size_t level = 0; level < kLevels; ++level) {
       std::uint32_t& head = heads_[level << kHashBits | hashes[level]];
@@ -176,53 +196,32 @@ class LengthChains {
   // The longest match of position `pos` (not yet inserted, with at least kMaxCopyLength bytes
   // left) among the positions in reach, or one no shorter than the longest table length it
   // reaches; `known` is a match already known there.
-  Match Longest(std::uint32_t pos, Match known) const {
+  Match Longest(std::uint32_t pos, const Hashes& hashes, Match known) const {
     const std::uint8_t* const cur = buffer_ + pos;
     const std::uint32_t oldest = std::max(floor_, pos - static_cast<std::uint32_t>(yp::kMaxReach));
-    std::array<std::uint32_t, kLevels> hashes;
-    HashAll(pos, hashes);
     std::size_t level = 0;
     while (true) {
       while (level < kLevels && yp::kLengthTable[level] <= known.length) ++level;
       if (level == kLevels) return known;
       const std::size_t wanted = yp::kLengthTable[level];
       std::uint32_t node = heads_[level << kHashBits | hashes[level]];
+      std::size_t length = 0;
       for (; node >= oldest; node = older_[level * kReachSlots + node % kReachSlots]) {
-        const std::size_t length = CommonLength(buffer_ + node, cur, 0, yp::kMaxCopyLength);
+        length = CommonLength(buffer_ + node, cur, 0, yp::kMaxCopyLength);
         if (length >= wanted) break;
       }
       if (node < oldest) return known;  // nothing reaches the next length
-      known = {CommonLength(buffer_ + node, cur, 0, yp::kMaxCopyLength), pos - node};
+      known = {length, pos - node};
     }
   }
 
  private:
-  static constexpr std::size_t kLevels = yp::kLengthTable.size();
   static constexpr int kHashBits = 13;
-
-  void HashAll(std::uint32_t pos, std::array<std::uint32_t, kLevels>& hashes) const {
-    const std::uint8_t* const p = buffer_ + pos;
-    const std::uint64_t first = Word(p);
-    const std::uint64_t head = first * kMix1;
-    // Unrolled, so that each length is a constant.
-#pragma GCC unroll 16
-    for (std::size_t level = 0; level < kLevels; ++level) {
-      const std::size_t length = yp::kLengthTable[level];
-      std::uint64_t h;
-      if (length <= sizeof first) {
-        h = (first << (64 - 8 * length)) * kMix1;
-      } else {
-        h = (head ^ (Word(p + length - sizeof first) * kMix2)) * kMix1;
-        if (length > 2 * sizeof first) h ^= Word(p + length / 2) * kMix2;
-      }
-      hashes[level] = static_cast<std::uint32_t>(h >> (64 - kHashBits));
-    }
-  }
 
   const std::uint8_t* buffer_;
   std::vector<std::uint32_t> heads_;
   std::vector<std::uint32_t> older_;  // per level and slot: the next older position of its chain
-  std::uint32_t floor_;
+  std::uint32_t floor_ = 0;
 };
 
 // A thread's search: a tree it carries on from one part to the next where they meet, and the
@@ -305,7 +304,8 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   chains.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
   const std::size_t chainEnd = end - std::min(end, yp::kMaxCopyLength);
   for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chainEnd); ++fill) {
-    chains.Insert(static_cast<std::uint32_t>(fill));
+    chains.Insert(static_cast<std::uint32_t>(fill),
+                  chains.HashesAt(static_cast<std::uint32_t>(fill)));
   }
   Match previous;
   for (; pos < kPrefix + last; ++pos) {
@@ -322,8 +322,9 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
       known = {CommonLength(z + pos - previous.distance, z + pos, previous.length - 1, cap),
                previous.distance};
     }
-    previous = keep(pos, chains.Longest(static_cast<std::uint32_t>(pos), known));
-    chains.Insert(static_cast<std::uint32_t>(pos));
+    const LengthChains::Hashes hashes = chains.HashesAt(static_cast<std::uint32_t>(pos));
+    previous = keep(pos, chains.Longest(static_cast<std::uint32_t>(pos), hashes, known));
+    chains.Insert(static_cast<std::uint32_t>(pos), hashes);
   }
 }
 
