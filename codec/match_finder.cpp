@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "codec/decoder.h"
@@ -227,9 +228,9 @@ class LengthChains {
 // A thread's search: a tree it carries on from one part to the next where they meet, and the
 // chains it turns to where the tree's walks grow long.
 struct Searcher {
-  explicit Searcher(const std::uint8_t* buffer) : tree(buffer), chains(buffer) {}
+  explicit Searcher(const std::uint8_t* buffer) : tree(buffer) {}
   SuffixTree tree;
-  LengthChains chains;
+  std::optional<LengthChains> chains;  // made when first needed: most files never need them
   std::size_t treeEnd = 0;  // the buffer position the tree holds every position below, or 0
 };
 
@@ -300,7 +301,8 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   }
 
   // The chains for the rest of the part, filled first with the positions in reach.
-  LengthChains& chains = searcher.chains;
+  if (!searcher.chains) searcher.chains.emplace(z);
+  LengthChains& chains = *searcher.chains;
   chains.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
   const std::size_t chainEnd = end - std::min(end, yp::kMaxCopyLength);
   for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chainEnd); ++fill) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codec/decoder.h"
@@ -61,10 +62,9 @@ void PutU24(std::uint8_t* at, std::size_t value) {
 // item per position and place, and returns the stream length of the whole file.
 // Built for a wider vector unit too where the processor has one; the results are the same.
 __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
-    const LongestMatches& matches, std::vector<std::uint8_t>& choice,
+    const LongestMatches& matches, std::uint8_t* choice,
     const std::function<void(std::size_t)>& progress) {
   const std::size_t n = matches.length.size();
-  choice.resize(n * kPlaces);
   std::vector<Costs> rows(kRowRing, Costs{});           // the end of the file costs nothing
   const Costs groupCost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
   for (std::size_t p = n; p-- > 0;) {
@@ -84,7 +84,7 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     const Costs ahead = (best & ~kChoiceMask) + groupCost;
     rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
     const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
-    std::memcpy(choice.data() + p * kPlaces, &picks, kPlaces);
+    std::memcpy(choice + p * kPlaces, &picks, kPlaces);
   }
   // Row 0 as seen from the place before place 0.
   return rows[0][kPlaces - 1] >> kChoiceBits;
@@ -108,8 +108,9 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   };
 
   const LongestMatches matches = FindLongestMatches(data, threads, report(0));
-  std::vector<std::uint8_t> choice;
-  const std::uint32_t streamLength = n == 0 ? 0 : ChooseItems(matches, choice, report(n));
+  // Written in full before it is read: no need to clear it first.
+  const auto choice = std::make_unique_for_overwrite<std::uint8_t[]>(n * kPlaces);
+  const std::uint32_t streamLength = n == 0 ? 0 : ChooseItems(matches, choice.get(), report(n));
   if (streamLength > yp::kMaxStreamLength) {
     throw PackError("the packed stream would have " + std::to_string(streamLength) + " bytes, " +
                     std::to_string(streamLength - yp::kMaxStreamLength) + " more than the " +
