@@ -4,7 +4,10 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -159,7 +162,9 @@ class LengthChains {
   explicit LengthChains(const std::uint8_t* buffer)
       : buffer_(buffer), heads_(kLevels << kHashBits, 0), older_(kLevels * kReachSlots, 0) {}
 
-  // Forgets every position below `floor`: chains then end where they reach one.
+  // Forgets every position held so far, which may lie before `floor` or, as a thread takes its
+  // parts from the end backward, after it: from now on the chains hold positions from `floor`
+  // on, each added after the ones before it.
   void Restart(std::uint32_t floor) { floor_ = floor; }
 
   // The hashes of position `pos`, with at least kMaxCopyLength bytes left, one per length.
@@ -189,7 +194,7 @@ class LengthChains {
 #pragma GCC unroll 16
     for (std::size_t level = 0; level < kLevels; ++level) {
       std::uint32_t& head = heads_[level << kHashBits | hashes[level]];
-      older_[level * kReachSlots + pos % kReachSlots] = head >= floor_ ? head : 0;
+      older_[level * kReachSlots + pos % kReachSlots] = head >= floor_ && head < pos ? head : 0;
       head = pos;
     }
   }
@@ -206,6 +211,7 @@ class LengthChains {
       if (level == kLevels) return known;
       const std::size_t wanted = yp::kLengthTable[level];
       std::uint32_t node = heads_[level << kHashBits | hashes[level]];
+      if (node >= pos) node = 0;  // forgotten: a later part's
       std::size_t length = 0;
       for (; node >= oldest; node = older_[level * kReachSlots + node % kReachSlots]) {
         length = CommonLength(buffer_ + node, cur, 0, yp::kMaxCopyLength);
@@ -332,44 +338,94 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
 
 }  // namespace
 
+// The buffer, the parts and the threads of one search. With one thread the caller searches
+// every part, in order, before the search is handed over; with more, helper threads take the
+// parts from the end of the file backward, and each finished part moves a frontier towards the
+// start, behind which every match is final.
+struct MatchSearch::State {
+  State(std::span<const std::uint8_t> data, std::size_t threads)
+      : n(data.size()), parts((n + kPart - 1) / kPart), buffer(kPrefix + n + kSlack, 0) {
+    std::copy(data.begin(), data.end(), buffer.begin() + kPrefix);
+    result.length.assign(n, 0);
+    result.distance.assign(n, 0);
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(parts, 1));
+    searchers.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) searchers.emplace_back(buffer.data());
+    finished.assign(parts, false);
+    frontier = parts;
+  }
+
+  void Search(std::size_t part, Searcher& searcher) {
+    const std::size_t first = part * kPart;
+    const std::size_t last = std::min(n, first + kPart);
+    FindRange(buffer.data(), n, first, last, searcher, result);
+    done += last - first;
+  }
+
+  void SearchBackward(Searcher& searcher) {
+    for (std::size_t taken; (taken = nextPart++) < parts;) {
+      const std::size_t part = parts - 1 - taken;
+      Search(part, searcher);
+      const std::lock_guard lock(mutex);
+      finished[part] = true;
+      while (frontier > 0 && finished[frontier - 1]) --frontier;
+      moved.notify_all();
+    }
+  }
+
+  const std::size_t n;
+  const std::size_t parts;
+  std::vector<std::uint8_t> buffer;
+  LongestMatches result;
+  std::vector<Searcher> searchers;
+  std::atomic<std::size_t> nextPart = 0;
+  std::atomic<std::size_t> done = 0;  // positions searched
+  std::mutex mutex;
+  std::condition_variable moved;
+  std::vector<bool> finished;  // per part; under the mutex
+  std::size_t frontier;        // the first part of those all finished up to the end; ditto
+  std::vector<std::jthread> helpers;
+};
+
+MatchSearch::MatchSearch(std::span<const std::uint8_t> data, std::size_t threads,
+                         const std::function<void(std::size_t)>& progress)
+    : state_(std::make_unique<State>(data, threads)), progress_(progress) {
+  State& s = *state_;
+  if (s.searchers.size() == 1) {
+    // In order, so that the tree carries on from each part to the next.
+    for (std::size_t part = 0; part < s.parts; ++part) {
+      s.Search(part, s.searchers[0]);
+      if (progress_) progress_(s.done);
+    }
+    s.frontier = 0;
+    return;
+  }
+  for (Searcher& searcher : s.searchers) {
+    s.helpers.emplace_back([&s, &searcher] { s.SearchBackward(searcher); });
+  }
+}
+
+MatchSearch::~MatchSearch() = default;  // the helpers join first: they were made last
+
+void MatchSearch::AwaitFrom(std::size_t pos) {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  while (s.frontier * kPart > pos) {
+    s.moved.wait(lock);
+  }
+  lock.unlock();
+  // The caller's callback is only ever called on the caller's thread.
+  if (progress_) progress_(s.done);
+}
+
+const LongestMatches& MatchSearch::matches() const { return state_->result; }
+
 LongestMatches FindLongestMatches(std::span<const std::uint8_t> data, std::size_t threads,
                                   const std::function<void(std::size_t)>& progress) {
-  const std::size_t n = data.size();
-  std::vector<std::uint8_t> buffer(kPrefix + n + kSlack, 0);
-  std::copy(data.begin(), data.end(), buffer.begin() + kPrefix);
-  const std::uint8_t* const z = buffer.data();
-
-  LongestMatches result;
-  result.length.assign(n, 0);
-  result.distance.assign(n, 0);
-
-  // The file is searched in fixed parts, on several threads when asked; a part that does not
-  // follow the one its thread searched before costs an extra reach of insertions. The parts
-  // depend only on the file's size, and the results not even on that.
-  const std::size_t parts = (n + kPart - 1) / kPart;
-  const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(parts, 1));
-  std::vector<Searcher> searchers;
-  searchers.reserve(workers);
-  for (std::size_t i = 0; i < workers; ++i) searchers.emplace_back(z);
-  std::atomic<std::size_t> nextPart = 0;
-  std::atomic<std::size_t> done = 0;
-  auto work = [&](Searcher& searcher, bool reports) {
-    for (std::size_t part; (part = nextPart++) < parts;) {
-      const std::size_t first = part * kPart;
-      const std::size_t last = std::min(n, first + kPart);
-      FindRange(z, n, first, last, searcher, result);
-      done += last - first;
-      // The caller's callback is only ever called on the caller's thread.
-      if (reports && progress) progress(done);
-    }
-  };
-  std::vector<std::jthread> helpers;
-  for (std::size_t i = 1; i < workers; ++i) {
-    helpers.emplace_back(work, std::ref(searchers[i]), false);
-  }
-  if (parts > 0) work(searchers[0], true);
-  helpers.clear();  // joins
-  return result;
+  MatchSearch search(data, threads, progress);
+  search.AwaitFrom(0);
+  return search.matches();
 }
 
 }  // namespace yp
