@@ -8,12 +8,13 @@
 # Without files it takes the codec benchmark's set: the four sample files and a large Windows
 # program. QM_BENCH_CPU picks the processor for the one-thread runs (default: the last one),
 # QM_BENCH_RUNS the runs per figure (default 7; the fastest counts, as the least disturbed by
-# other work on the machine). Prints the load beside the figures, since they mean little on a
-# busy machine. Exits with 1 when a tool fails.
+# other work on the machine), QM_YPPACK another yppack to time (one built from an older tree,
+# say). Prints the load beside the figures, since they mean little on a busy machine. Exits with
+# 1 when a tool fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-yppack=build/native/tools/yppack/yppack
+yppack=${QM_YPPACK:-build/native/tools/yppack/yppack}
 cpu=${QM_BENCH_CPU:-$(($(nproc) - 1))}
 runs=${QM_BENCH_RUNS:-7}
 files=("$@")
