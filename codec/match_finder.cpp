@@ -24,6 +24,7 @@ constexpr std::size_t kMinMatch = yp::kLengthTable[0];
 constexpr std::size_t kReachSlots = 4096;  // a power of two beyond the reach
 static_assert(kReachSlots > yp::kMaxReach && std::has_single_bit(kReachSlots));
 constexpr std::size_t kPart = std::size_t{1} << 16;  // positions searched as one job
+constexpr std::size_t kPrefetchAhead = 16;           // positions a tree head is asked for early
 
 // How many bytes from `len` on a and b have in common, at most `cap`, and whether a sorts above b
 // there (meaningless at the cap). Reads whole words, up to kSlack - 1 bytes beyond the cap.
@@ -85,6 +86,10 @@ class SuffixTree {
   // Empties the tree. Only the heads need clearing: a walk reads no node it has not reached
   // from a head.
   void Reset() { std::fill(heads_.begin(), heads_.end(), 0); }
+
+  // Asks for the head of position `pos` (with at least kMinMatch bytes left) to be brought near
+  // ahead of its insertion: the heads fill more than the nearest cache.
+  void Prefetch(std::uint32_t pos) const { __builtin_prefetch(&heads_[Hash3(buffer_ + pos)]); }
 
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
   // match may count) and returns its longest match among the positions in reach. Adds the nodes
@@ -293,6 +298,9 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
       const std::size_t left = end - pos;
       const std::size_t cap = std::min(left, yp::kMaxCopyLength);
       if (left >= kMinMatch) {
+        if (left >= kPrefetchAhead + kMinMatch) {
+          searcher.tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
+        }
         keep(pos, searcher.tree.Insert(static_cast<std::uint32_t>(pos), cap, steps));
       } else {
         // Too short to hash: only a copy that covers the rest of the file can start here.
