@@ -251,8 +251,9 @@ struct Searcher {
 constexpr std::size_t kStretch = 4096;
 constexpr std::size_t kDeepSteps = 24;
 
-// The exact longest match at a position too near the end for the chains, by trying every
-// distance in reach.
+// The exact longest match at a position near the end of the file, by trying every distance in
+// reach: for the last two bytes, too few to hash, and in the chains for the last kMaxCopyLength,
+// whose hashes would read past the end.
 Match LongestNearTheEnd(const std::uint8_t* z, std::size_t pos, std::size_t cap) {
   Match best;
   for (std::uint32_t distance = 1; distance <= yp::kMaxReach && best.length < cap; ++distance) {
