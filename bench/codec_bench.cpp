@@ -129,7 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
           100.0 * static_cast<double>(in.lz4.size()) / static_cast<double>(in.data.size()));
     }
     std::printf(
-        "(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.33x, pack >= "
+        "(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.50x, pack >= "
         "0.50x)\n");
   }
 
