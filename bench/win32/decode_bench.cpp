@@ -5,12 +5,12 @@
 //   bench_decode [repetitions]
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
 
+#include "bench/fixed_sink.h"
 #include "bench/win32/timing.h"
 #include "codec/decoder.h"
 #include "codec/payload_list.h"
@@ -21,26 +21,11 @@ namespace {
 constexpr int kDefaultRepetitions = 40;
 constexpr wchar_t kLarge[] = L"LARGE";  // a large program, where the build found one
 
-class FixedSink final : public yp::ByteSink {
- public:
-  explicit FixedSink(std::size_t capacity) : bytes_(capacity) {}
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    std::memcpy(bytes_.data() + used_, src, n);
-    used_ += n;
-  }
-  void Clear() { used_ = 0; }
-  std::size_t used() const { return used_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t used_ = 0;
-};
-
 void Report(const wchar_t* name, std::span<const std::uint8_t> packed, int repetitions) {
   const auto state = std::make_unique<yp::DecoderState>();
   yp::SpanSource probe(packed.data(), packed.size());
   yp::Prime(*state, probe);
-  FixedSink sink(state->decodedSize);
+  bench::FixedSink sink(state->decodedSize);
   std::vector<double> seconds;
   for (int i = 0; i < repetitions; ++i) {
     seconds.push_back(bench::Time([&] {
