@@ -10,11 +10,13 @@ namespace {
 constexpr std::size_t kWideCopy = 16;  // every item moves this many bytes at once
 constexpr std::size_t kWord = 8;       // near copies move this many bytes per step
 constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
+constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
 constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
 constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
 // A group may read its own bytes, one byte past its last item (every item reads two) and the
 // wide move of a literal among them.
-static_assert(kInputMargin >= kMaxGroupInput + kWideCopy);
+static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
+              kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
 static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + kWideCopy);
 
 std::uint32_t ReadU24(const std::uint8_t* p) {
@@ -102,6 +104,13 @@ constexpr auto kWideFrom = [] {
   return from;
 }();
 
+// Whether the kLiteralBurst groups at `in` hold nothing but literals.
+inline bool AllLiterals(const std::uint8_t* in) {
+  unsigned flags = 0;
+  for (std::size_t g = 0; g < kLiteralBurst; ++g) flags |= in[g * (1 + kItemsPerGroup)];
+  return flags == 0;
+}
+
 struct Cursors {
   const std::uint8_t* in;
   std::uint8_t* dst;
@@ -124,7 +133,17 @@ struct Cursors {
     const unsigned flags = *in++;
     ++count;
     if (flags == 0) {
-      // Incompressible stretches are nearly all literal groups.
+      // Incompressible stretches are nearly all literal groups: take them several at a time.
+      if (static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
+          AllLiterals(in - 1)) {
+        for (std::size_t g = 0; g < kLiteralBurst; ++g) {
+          std::memcpy(dst + g * kItemsPerGroup, in + g * (1 + kItemsPerGroup), kItemsPerGroup);
+        }
+        in += kLiteralBurst * (1 + kItemsPerGroup) - 1;
+        dst += kLiteralBurst * kItemsPerGroup;
+        count += kLiteralBurst - 1;
+        continue;
+      }
       std::memcpy(dst, in, kItemsPerGroup);
       in += kItemsPerGroup;
       dst += kItemsPerGroup;
