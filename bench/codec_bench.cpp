@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fixed_sink.h"
 #include "codec/decoder.h"
 #include "codec/packer.h"
 
@@ -29,22 +30,6 @@ struct Input {
   Bytes lz4;     // LZ4-HC level 9
 };
 
-// Appends into memory that is already there, so that only the decoder is measured.
-class FixedSink final : public yp::ByteSink {
- public:
-  explicit FixedSink(std::size_t capacity) : bytes_(capacity) {}
-  void Append(const std::uint8_t* src, std::size_t n) override {
-    std::memcpy(bytes_.data() + used_, src, n);
-    used_ += n;
-  }
-  void Clear() { used_ = 0; }
-  std::size_t used() const { return used_; }
-
- private:
-  Bytes bytes_;
-  std::size_t used_ = 0;
-};
-
 Bytes ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), {});
@@ -52,7 +37,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 
 void Decode(benchmark::State& st, const Input* in) {
   auto state = std::make_unique<yp::DecoderState>();
-  FixedSink sink(in->data.size());
+  bench::FixedSink sink(in->data.size());
   for (auto _ : st) {
     sink.Clear();
     yp::SpanSource source(in->packed.data(), in->packed.size());
@@ -129,7 +114,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
           100.0 * static_cast<double>(in.lz4.size()) / static_cast<double>(in.data.size()));
     }
     std::printf(
-        "(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.33x, pack >= "
+        "(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.50x, pack >= "
         "0.50x)\n");
   }
 

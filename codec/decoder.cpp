@@ -1,23 +1,44 @@
 #include "codec/decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace yp {
 namespace {
 
-constexpr std::size_t kWideCopy = 16;  // literals and far copies move this many bytes at once
+constexpr std::size_t kWideCopy = 16;  // every item moves this many bytes at once
 constexpr std::size_t kWord = 8;       // near copies move this many bytes per step
 constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
 constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
 constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
 constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
-static_assert(kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup) &&
-              kInputMargin >= kMaxGroupInput);
+// A group may read its own bytes, one byte past its last item (every item reads two) and the
+// wide move of a literal among them.
+static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
+              kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
 static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + kWideCopy);
 
 std::uint32_t ReadU24(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+}
+
+// The two bytes at p as one little-endian number: a copy's length code and distance.
+unsigned ReadU16(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t value;  // one load; compilers do not always merge the two below
+    std::memcpy(&value, p, sizeof value);
+    return value;
+  } else {
+    return unsigned{p[0]} | unsigned{p[1]} << 8;
+  }
+}
+
+// Moves kWideCopy bytes through a register, so that the source may overlap the destination.
+inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
+  std::uint8_t wide[kWideCopy];
+  std::memcpy(wide, src, kWideCopy);
+  std::memcpy(dst, wide, kWideCopy);
 }
 
 // For a distance d below a word: how the first word of a repeating copy picks from the d bytes
@@ -35,78 +56,135 @@ constexpr auto kPeriods = [] {
   return step;
 }();
 
-// Fills [dst, dst + length) from `distance` bytes behind it (0: the whole ring). Overlapping
-// copies repeat what they have just written, as the format requires. Works in whole words and may
-// write up to kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those
-// bytes are overwritten later.
-inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length) {
-  if (distance == 0) distance = kRingSize;
-  const std::uint8_t* src = dst - distance;
-  if (distance >= kWideCopy) {
-    std::memcpy(dst, src, kWideCopy);
-    for (std::size_t i = kWideCopy; i < length; i += kWideCopy)
-      std::memcpy(dst + i, src + i, kWideCopy);
-  } else if (distance >= kWord) {
-    // Each word's source lies wholly before it.
-    std::memcpy(dst, src, kWord);
-    for (std::size_t i = kWord; i < length; i += kWord) std::memcpy(dst + i, src + i, kWord);
+// A copy's distance as the number of bytes it reaches back: 1 to 4095, or the whole ring for 0.
+inline std::size_t Reach(unsigned code) { return (((code >> 4) - 1) & (kRingSize - 1)) + 1; }
+
+// Fills [dst, dst + length) from `reach` bytes behind it. Overlapping copies repeat what they
+// have just written, as the format requires. Works in whole words and may write up to
+// kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those bytes are
+// overwritten later. Out of line: the group loop calls it for the few copies that one wide move
+// cannot do, and keeps its registers for the others.
+[[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
+  const std::uint8_t* src = dst - reach;
+  if (reach >= kWideCopy) {
+    // Each move's source lies wholly before it.
+    for (std::size_t i = 0; i < length; i += kWideCopy) std::memcpy(dst + i, src + i, kWideCopy);
+  } else if (reach >= kWord) {
+    for (std::size_t i = 0; i < length; i += kWord) std::memcpy(dst + i, src + i, kWord);
   } else {
     // A run of a pattern shorter than a word: build one word of it, then lay it down at a
     // whole number of periods apart.
     std::uint8_t pattern[kWord];
-    for (std::size_t i = 0; i < kWord; ++i) pattern[i] = src[kPhase[distance][i]];
-    const std::size_t step = kPeriods[distance];
+    for (std::size_t i = 0; i < kWord; ++i) pattern[i] = src[kPhase[reach][i]];
+    const std::size_t step = kPeriods[reach];
     for (std::size_t i = 0; i < length; i += step) std::memcpy(dst + i, pattern, kWord);
   }
 }
 
-// Decodes the group at `in` to `dst` and advances both past it. Reads at most kMaxGroupInput
-// bytes plus kWideCopy - 1 of overread, and writes at most kOutputSlack.
-//
-// Literals and copies come in no predictable order, so the common items take one path without
-// a branch on the kind: each moves kWideCopy bytes, from the input for a literal (only its first
-// byte counts; the items after it overwrite the rest) or from the history for a copy, and then
-// advances by what the item really produced. Only copies that are longer than that, or that
-// overlap their own output, take a branch of their own; the packer makes few of them.
-// Inlined by force: left out of line, the two cursors would go through memory at every group.
-[[gnu::always_inline]] inline void DecodeGroup(const std::uint8_t*& in, std::uint8_t*& dst) {
-  const unsigned flags = *in++;
-  if (flags == 0) {
-    std::memcpy(dst, in, kItemsPerGroup);
-    in += kItemsPerGroup;
-    dst += kItemsPerGroup;
-    return;
+// The item tables of the group loop, indexed by the item's kind (16 for a copy, 0 for a
+// literal) plus the low nibble of its first byte: the bytes it produces, and the least reach at
+// which one wide move does it. A wide move is right for a copy that does not overlap its own
+// output (reach >= length) and fits in one move; literals always take it, copies longer than a
+// move never (no reach is that large).
+constexpr std::size_t kCopyRow = 16;
+constexpr auto kItemLength = [] {
+  std::array<std::uint8_t, 2 * kCopyRow> length{};
+  for (std::size_t code = 0; code < kLengthTable.size(); ++code) {
+    length[code] = 1;
+    length[kCopyRow + code] = kLengthTable[code];
   }
-#pragma GCC unroll 8
-  for (unsigned item = 0; item < kItemsPerGroup; ++item) {
-    // The kind as a number and as a mask (all ones for a copy): selecting by arithmetic keeps
-    // compilers from turning the selection back into a branch.
-    const std::size_t isCopy = (flags >> (kItemsPerGroup - 1 - item)) & 1;
-    const std::uintptr_t copyMask = 0 - std::uintptr_t{isCopy};
-    const std::size_t code = std::size_t{in[0]} | std::size_t{in[1]} << 8;
-    const std::size_t distance = code >> 4;
-    const std::size_t length = 1 + ((kLengthTable[code & 0x0F] - 1) & copyMask);
-    // Copies that one move cannot do (longer, or overlapping their own output, or reaching back
-    // the whole ring) have a path of their own.
-    if (length > kWideCopy || (distance | ~copyMask) < kWideCopy) {
-      CopyMatch(dst, distance, length);
-    } else {
-      const auto literal = reinterpret_cast<std::uintptr_t>(in);
-      const auto history = reinterpret_cast<std::uintptr_t>(dst - distance);
-      std::memcpy(dst,
-                  reinterpret_cast<const std::uint8_t*>(literal ^ ((literal ^ history) & copyMask)),
-                  kWideCopy);
-    }
-    dst += length;
-    in += 1 + isCopy;
+  return length;
+}();
+constexpr auto kWideFrom = [] {
+  std::array<std::uint16_t, 2 * kCopyRow> from{};
+  for (std::size_t code = 0; code < kLengthTable.size(); ++code) {
+    const std::size_t length = kLengthTable[code];
+    from[kCopyRow + code] = static_cast<std::uint16_t>(length > kWideCopy ? 2 * kRingSize : length);
   }
-}
+  return from;
+}();
 
 // Whether the kLiteralBurst groups at `in` hold nothing but literals.
 inline bool AllLiterals(const std::uint8_t* in) {
   unsigned flags = 0;
   for (std::size_t g = 0; g < kLiteralBurst; ++g) flags |= in[g * (1 + kItemsPerGroup)];
   return flags == 0;
+}
+
+struct Cursors {
+  const std::uint8_t* in;
+  std::uint8_t* dst;
+};
+
+// Decodes whole groups while the next one starts before inLimit and dstLimit, and adds their
+// number to `groups`. Out of line, so that the cursors stay in registers.
+//
+// Literals and copies come in no predictable order, so the common items take one path without
+// a branch on the kind: each moves kWideCopy bytes, from the input for a literal (only its first
+// byte counts; the items after it overwrite the rest) or from the history for a copy, and then
+// advances by what the item really produced. Only copies that overlap their own output or are
+// longer than one move take a branch of their own; the packer makes few of them.
+[[gnu::noinline]] Cursors DecodeGroups(Cursors at, const std::uint8_t* inLimit,
+                                       const std::uint8_t* dstLimit, std::uint32_t& groups) {
+  const std::uint8_t* in = at.in;
+  std::uint8_t* dst = at.dst;
+  std::uint32_t count = 0;
+  while (in < inLimit && dst < dstLimit) {
+    const unsigned flags = *in++;
+    ++count;
+    if (flags == 0) {
+      // Incompressible stretches are nearly all literal groups: take them several at a time.
+      if (static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
+          AllLiterals(in - 1)) {
+        for (std::size_t g = 0; g < kLiteralBurst; ++g) {
+          std::memcpy(dst + g * kItemsPerGroup, in + g * (1 + kItemsPerGroup), kItemsPerGroup);
+        }
+        in += kLiteralBurst * (1 + kItemsPerGroup) - 1;
+        dst += kLiteralBurst * kItemsPerGroup;
+        count += kLiteralBurst - 1;
+        continue;
+      }
+      std::memcpy(dst, in, kItemsPerGroup);
+      in += kItemsPerGroup;
+      dst += kItemsPerGroup;
+      continue;
+    }
+#pragma GCC unroll 8
+    for (unsigned item = 0; item < kItemsPerGroup; ++item) {
+      // The kind as the table's row: the item's flag bit moved to 16.
+      const unsigned row = (flags << 4 >> (kItemsPerGroup - 1 - item)) & kCopyRow;
+      const unsigned code = ReadU16(in);  // a literal's byte and the next, or a copy's two
+      const unsigned index = row | (code & 0x0F);
+      const std::size_t length = kItemLength[index];
+      const std::size_t reach = Reach(code);
+      if (reach < kWideFrom[index]) [[unlikely]] {
+        CopyMatch(dst, reach, length);
+      } else {
+        MoveWide(dst, row != 0 ? dst - reach : in);
+      }
+      dst += length;
+      in += 1 + row / kCopyRow;
+    }
+  }
+  groups += count;
+  return {in, dst};
+}
+
+// Decodes the group at `in` to `dst` and advances both past it, one item at a time: the path
+// for the last groups of the stream.
+void DecodeGroup(const std::uint8_t*& in, std::uint8_t*& dst) {
+  const unsigned flags = *in++;
+  for (unsigned item = 0; item < kItemsPerGroup; ++item) {
+    if ((flags >> (kItemsPerGroup - 1 - item)) & 1) {
+      const unsigned code = ReadU16(in);
+      const std::size_t length = kLengthTable[code & 0x0F];
+      CopyMatch(dst, Reach(code), length);
+      dst += length;
+      in += 2;
+    } else {
+      *dst++ = *in++;
+    }
+  }
 }
 
 // How far into the group at `pos` the decoder must read before it has produced `needed` more
@@ -186,25 +264,9 @@ DecodeResult DecodePayload(DecoderState& state) {
     const std::uint8_t* const dstStart = dst;
     std::uint8_t* const dstLimit = dst + std::min<std::size_t>(outEnd - dst, size - produced);
     const std::uint8_t* const inLimit = inEnd - std::min<std::size_t>(inEnd - window, kInputMargin);
-    while (in < inLimit && dst < dstLimit) {
-      if (in[0] != 0) {
-        DecodeGroup(in, dst);
-      } else if (static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
-                 AllLiterals(in)) {
-        // Incompressible stretches are nearly all literal groups: take them several at a time.
-        for (std::size_t g = 0; g < kLiteralBurst; ++g) {
-          std::memcpy(dst + g * kItemsPerGroup, in + g * (1 + kItemsPerGroup) + 1, kItemsPerGroup);
-        }
-        in += kLiteralBurst * (1 + kItemsPerGroup);
-        dst += kLiteralBurst * kItemsPerGroup;
-        groups += kLiteralBurst - 1;
-      } else {
-        std::memcpy(dst, in + 1, kItemsPerGroup);
-        in += 1 + kItemsPerGroup;
-        dst += kItemsPerGroup;
-      }
-      ++groups;
-    }
+    const Cursors next = DecodeGroups({in, dst}, inLimit, dstLimit, groups);
+    in = next.in;
+    dst = next.dst;
     produced += static_cast<std::uint32_t>(dst - dstStart);
 
     // Another group is due (the first one always is, even for an empty file).

@@ -118,8 +118,10 @@ TEST_P(DecodesTo, ExactlyTheExpectedBytes) {
   EXPECT_EQ(d.bytes, ReferenceDecode(c.payload));
 }
 
-std::vector<Item> With(std::vector<Item> items, std::initializer_list<Item> more) {
+std::vector<Item> With(std::vector<Item> items, std::initializer_list<Item> more,
+                       const std::vector<Item>& after = {}) {
   items.insert(items.end(), more);
+  items.insert(items.end(), after.begin(), after.end());
   return items;
 }
 
@@ -145,6 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OverlappingCopyRepeatsAPattern",
              Payload(8, {Lit('a'), Lit('b'), Copy(6, 2)}),
              {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}},
+        // Either side of where a copy starts to read what it writes itself, amid enough of a
+        // stream that the decoder is not yet near its end.
+        Case{"CopyReachingBackExactlyItsLength",
+             Payload(96 + 3 + 96,
+                     With(Literals(Counting(96)), {Copy(3, 3)}, Literals(Counting(96)))),
+             Concat({Counting(96), Slice(Counting(96), 93, 3), Counting(96)})},
+        Case{"CopyOverlappingItsOutputByOneByte",
+             Payload(96 + 3 + 96,
+                     With(Literals(Counting(96)), {Copy(3, 2)}, Literals(Counting(96)))),
+             Concat({Counting(96), Slice(Counting(96), 94, 2), Slice(Counting(96), 94, 1),
+                     Counting(96)})},
         Case{"CopyAcrossTheRingWrap",
              Payload(16381 + 16, With(Literals(Counting(16381)), {Copy(16, 4000)})),
              Concat({Counting(16381), Slice(Counting(16381), 16381 - 4000, 16)})},
