@@ -128,18 +128,20 @@ TEST(UpdateSteps, EveryTargetIsWholeAtEveryStep) {
   ExpectUpdated(folder.path(), before);
 
   // Every file staged before the journal; every backup made before the first target is
-  // replaced; the backups removed once all are; mg_data2.mbl, absent, has none.
+  // replaced; the commit point passed once the last is, the backups removed after it;
+  // mg_data2.mbl, absent, has none.
   const auto at = [&](Step step, std::size_t file) {
     return std::find(steps.begin(), steps.end(), std::pair(step, file)) - steps.begin();
   };
-  const auto journal = at(Step::JournalWritten, 0);
+  const auto journal = at(Step::JournalWritten, 0), committed = at(Step::Committed, 0);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_LT(at(Step::FileStaged, i), journal);
+  EXPECT_EQ(at(Step::TargetReplaced, 3) + 1, committed);
   for (std::size_t i : {0, 2, 3}) {
     EXPECT_LT(journal, at(Step::BackupMade, i));
     EXPECT_LT(at(Step::BackupMade, i), at(Step::TargetReplaced, 0));
-    EXPECT_LT(at(Step::TargetReplaced, 3), at(Step::BackupRemoved, i));
+    EXPECT_LT(committed, at(Step::BackupRemoved, i));
   }
-  EXPECT_EQ(steps.size(), 4u + 1u + 3u + 4u + 3u);
+  EXPECT_EQ(steps.size(), 4u + 1u + 3u + 4u + 1u + 3u);
 }
 
 // A scanner's brief hold at any step: on a staged file before it is put in place, on a target

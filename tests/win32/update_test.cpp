@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/win32/update_support.h"
-#include "update/journal.h"
+#include "update/protocol.h"
 #include "update/memory_stream.h"
 #include "win32/error.h"
 #include "win32/handles.h"
@@ -407,18 +407,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the journal ----------------------------------------------------------------------------
 
-TEST(Journal, ReadsBackWhatItWrote) {
-  for (const std::vector<bool>& existed : {std::vector<bool>{true, false, true, true},
-                                           std::vector<bool>{false, false, false, false}}) {
-    EXPECT_EQ(update::ParseJournal(kPayloadList, update::FormatJournal(kPayloadList, existed)),
-              existed);
+update::Journal SampleJournal(update::State state) {
+  update::Journal journal{state, {}};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    yp::DigestRecord written{i * 1000 + 7, {}};
+    written.sha256.fill(static_cast<std::uint8_t>(0x11 * i));
+    journal.files.push_back({i != 1, written});
+  }
+  return journal;
+}
+
+// Every state reads back as written, and takes the same bytes: a change of state, the commit
+// point above all, is one write over the journal's own bytes.
+TEST(Journal, ReadsBackWhatItWroteInTheSameBytesInEveryState) {
+  const std::size_t size = update::FormatJournal(kPayloadList, SampleJournal({})).size();
+  for (const update::State state :
+       {update::State::Replacing, update::State::Finishing, update::State::Restoring}) {
+    const update::Journal journal = SampleJournal(state);
+    const std::string text = update::FormatJournal(kPayloadList, journal);
+    EXPECT_EQ(update::ParseJournal(kPayloadList, text), journal);
+    EXPECT_EQ(text.size(), size);
   }
 }
 
 // A journal cut short anywhere, or with any byte changed, is never taken for one; nor is one
 // written for other names.
 TEST(Journal, DamagedOrForeignIsNeverTrusted) {
-  const std::string journal = update::FormatJournal(kPayloadList, {true, false, true, true});
+  const std::string journal =
+      update::FormatJournal(kPayloadList, SampleJournal(update::State::Finishing));
   ASSERT_LT(journal.size(), update::kJournalMaxSize);
   for (std::size_t length = 0; length < journal.size(); ++length) {
     EXPECT_EQ(update::ParseJournal(kPayloadList, journal.substr(0, length)), std::nullopt)
