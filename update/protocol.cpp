@@ -100,8 +100,7 @@ JournalRead ReadJournal(const win32::Folder& folder, std::span<const yp::Payload
     if (*read == 0) break;
     filled += *read;
   }
-  auto journal =
-      ParseJournal(payloads, {reinterpret_cast<const char*>(bytes.data()), filled});
+  auto journal = ParseJournal(payloads, {reinterpret_cast<const char*>(bytes.data()), filled});
   if (!journal) return {JournalStatus::Damaged, std::nullopt, 0};
   return {JournalStatus::Whole, std::move(journal), 0};
 }

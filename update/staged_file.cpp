@@ -62,9 +62,7 @@ void StagedFile::Hand() {
   filling_.Reserve(kChunkSize);
 }
 
-void StagedFile::ThrowWriteError() const {
-  throw WriteFailed(shown_, *error_);
-}
+void StagedFile::ThrowWriteError() const { throw WriteFailed(shown_, *error_); }
 
 // The writer's thread: writes the chunks in order, flushing as it goes, and flushes once more
 // when the last has been written.

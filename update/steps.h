@@ -17,8 +17,8 @@ enum class Step {
 };
 
 #ifdef QM_UPDATE_STEPS
-// `file` is the index in the payload list (0 for JournalWritten and Committed). May be called from the
-// staging threads at once.
+// `file` is the index in the payload list (0 for JournalWritten and Committed). May be called from
+// the staging threads at once.
 void Reached(Step step, std::size_t file);
 #else
 inline void Reached(Step, std::size_t) {}

@@ -72,8 +72,8 @@ Job JobIn(const std::wstring& gameDir, std::span<const Payload> payloads) {
   if (job.shown.back() != L'\\' && job.shown.back() != L'/') job.shown += L'\\';
   for (const Payload& p : payloads) {
     const std::wstring target = p.file;
-    job.files.push_back({target, target + kStagedSuffix, target + kPartialBackupSuffix,
-                         target + kBackupSuffix});
+    job.files.push_back(
+        {target, target + kStagedSuffix, target + kPartialBackupSuffix, target + kBackupSuffix});
   }
   return job;
 }
@@ -372,13 +372,22 @@ std::size_t Complete(const Job& job, Journal& journal, const Completion& plan) {
 }
 
 // Files of the job's own that no journal covers: a run cut off before its journal was on the
-// disk, or a journal that was damaged. Only these go; backups stay, since nothing says which
-// file they may be the last copy of.
+// disk, or a journal that was damaged. The staged files and partial backups go; a backup only
+// when its target holds the same file, since nothing says which file it may be the last copy of.
 void RemoveUnjournalled(const Job& job) {
+  const auto remove = [&](const std::wstring& name) {
+    if (job.Exists(name) && !job.Untouchable(name)) job.Remove(name);
+  };
   for (const Names& f : job.files) {
-    for (const std::wstring* name : {&f.staged, &f.partial}) {
-      if (job.Exists(*name) && !job.Untouchable(*name)) job.Remove(*name);
+    remove(f.staged);
+    remove(f.partial);
+    if (!job.Exists(f.backup)) continue;
+    if (job.folder.SameFile(f.backup, f.target)) {
+      remove(f.backup);
+      continue;
     }
+    const FileDigest backup = DigestOf(job, f.backup);
+    if (backup.digest && DigestOf(job, f.target).digest == backup.digest) remove(f.backup);
   }
 }
 

@@ -27,8 +27,8 @@ constexpr std::wstring_view kNativePrefix = L"\\??\\";
 std::optional<std::wstring> FinalPath(HANDLE handle) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(),
-                                                   static_cast<DWORD>(buffer.size()), 0);
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (length == 0) return std::nullopt;
     if (length < buffer.size()) return std::wstring(buffer.data(), length);
     buffer.resize(length + 1);
@@ -52,9 +52,8 @@ Folder Folder::Open(const std::wstring& path) {
   Folder folder;
   // No delete sharing: while it is held, the folder cannot be renamed or removed, and so not
   // swapped for a link to another. (A handle with attribute access alone would share all.)
-  folder.handle_.reset(CreateFileW(path.c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  folder.handle_.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.handle_) return folder;
   const auto attributes = AttributesOf(folder.handle_);
   const auto final_path = FinalPath(folder.handle_.get());
@@ -120,8 +119,8 @@ File Folder::OpenForWriting(const std::wstring& name) const {
 
 bool Folder::Move(const std::wstring& from, const std::wstring& to) const {
   // Write access to flush the rename to the disk, as MoveFileExW's write-through does.
-  const File file = Open(from, DELETE | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         OPEN_EXISTING, 0);
+  const File file =
+      Open(from, DELETE | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
   if (!file) return false;
   const auto attributes = AttributesOf(file);
   if (!attributes || (*attributes & kNeverMoved) != 0) {
@@ -178,7 +177,8 @@ bool Folder::SameFile(const std::wstring& a, const std::wstring& b) const {
 
 bool Folder::Remove(const std::wstring& name) const {
   // What is checked is what goes: the name is opened itself and deleted through that handle.
-  const File file = Open(name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, kNameItself);
+  const File file =
+      Open(name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, kNameItself);
   if (!file) return false;
   const auto attributes = AttributesOf(file);
   if (!attributes || (*attributes & kNeverMoved) != 0) {

@@ -28,9 +28,16 @@ add_test(NAME update_test.LinkAtItsNames
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_links.sh ${QM_WINE}
                  $<TARGET_FILE:update_test> "*LinkAtItsNames*")
 
-# The job built with its steps reported, held at chosen steps as a scanner would hold a file.
+# The job built with its steps reported, held at chosen steps as a scanner would hold a file, and
+# cut at them, then started again by this release or by the next, which carries other files under
+# the same names (this release's, one place along).
+qm_embed_payloads(QM_UPDATE_NEXT_RELEASE_RC ${QM_UPDATE_TEST_DATA}
+                  NAMES "NEXT_EXE=mg_gra3.mbl" "NEXT_DAT2=quillmoor.exe" "NEXT_GRA3=mg_ogg2.mbl"
+                        "NEXT_OGG2=quillmoor.exe")
 add_executable(update_steps_test ${CMAKE_CURRENT_LIST_DIR}/update_steps_test.cpp
-                                 ${QM_UPDATE_TEST_RC} ${QM_UPDATE_ORIGINALS_RC})
+                                 ${CMAKE_CURRENT_LIST_DIR}/update_recovery_test.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/update_steps.h ${QM_UPDATE_TEST_RC}
+                                 ${QM_UPDATE_ORIGINALS_RC} ${QM_UPDATE_NEXT_RELEASE_RC})
 target_link_libraries(update_steps_test PRIVATE qm_update_steps update_test_support
                                                 GTest::gtest_main)
 qm_warnings(update_steps_test)

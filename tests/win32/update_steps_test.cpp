@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/update_steps.h"
 #include "tests/win32/update_support.h"
 #include "update/steps.h"
 #include "update/update.h"
@@ -25,7 +26,6 @@ using update::Step;
 
 namespace {
 
-// What a test does at each step the job reaches; called on the job's threads.
 std::function<void(Step, std::size_t)> on_step;
 
 }  // namespace
@@ -34,6 +34,12 @@ void update::Reached(Step step, std::size_t file) {
   if (on_step) on_step(step, file);
 }
 
+update_test::OnStep::OnStep(std::function<void(Step, std::size_t)> action) {
+  on_step = std::move(action);
+}
+
+update_test::OnStep::~OnStep() { on_step = nullptr; }
+
 namespace {
 
 using namespace update_test;
@@ -41,36 +47,6 @@ using namespace std::chrono_literals;
 using update::kPayloadList;
 
 constexpr wchar_t kJournal[] = L"quillmoor-update.journal";
-
-// Sets on_step for the life of the object.
-class OnStep {
- public:
-  explicit OnStep(std::function<void(Step, std::size_t)> action) { on_step = std::move(action); }
-  OnStep(const OnStep&) = delete;
-  OnStep& operator=(const OnStep&) = delete;
-  ~OnStep() { on_step = nullptr; }
-};
-
-// A handle on `path` without sharing, taken at once and released after `duration` (or at the
-// end of the object, whichever comes first).
-class Hold {
- public:
-  Hold(const std::wstring& path, std::chrono::milliseconds duration)
-      : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)),
-        release_([this, duration](std::stop_token stop) {
-          std::mutex mutex;
-          std::unique_lock lock(mutex);
-          std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
-          file_.reset();
-        }) {
-    EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
-  }
-
- private:
-  win32::File file_;
-  std::jthread release_;
-};
 
 // The holds a test takes at its steps, released by the end of the test.
 class Holds {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "tests/win32/support/folders.h"
 #include "update/update.h"
@@ -118,6 +120,18 @@ std::wstring Message(const std::function<void()>& run, unsigned long* error) {
 
 std::wstring CannotCreate(const std::wstring& path) {
   return L"ファイル " + path + L" を作成できません";
+}
+
+Hold::Hold(const std::wstring& path, std::chrono::milliseconds duration)
+    : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)),
+      release_([this, duration](std::stop_token stop) {
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
+        file_.reset();
+      }) {
+  EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
 }
 
 }  // namespace update_test

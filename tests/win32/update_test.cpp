@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/win32/update_support.h"
-#include "update/protocol.h"
 #include "update/memory_stream.h"
+#include "update/protocol.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 
@@ -71,25 +71,6 @@ TEST(Update, LeftoversAtItsNamesAreRemovedNeverWrittenInto) {
       << "written through a second name";
   EXPECT_EQ(Names(Take(outside.path())), Names(outsideBefore));
 }
-
-// Another handle on `path` without sharing, as a virus scanner or search indexer takes one on a
-// freshly written file, released after `duration`.
-class Hold {
- public:
-  Hold(const std::wstring& path, std::chrono::milliseconds duration)
-      : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)),
-        release_([this, duration] {
-          std::this_thread::sleep_for(duration);
-          file_.reset();
-        }) {
-    EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
-  }
-
- private:
-  win32::File file_;
-  std::jthread release_;
-};
 
 // Held for about a second: waited out. Held for the whole update: see TargetInUse below.
 TEST(Update, TargetHeldForAMomentIsWaitedOut) {
