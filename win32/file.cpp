@@ -195,13 +195,15 @@ std::optional<FreeSpace> Folder::Space() const {
   if (!GetVolumePathNameW(path_.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
     return std::nullopt;
   }
-  ULARGE_INTEGER available;
+  ULARGE_INTEGER available, total;
   DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
-  if (!GetDiskFreeSpaceExW(path_.c_str(), &available, nullptr, nullptr) ||
+  if (!GetDiskFreeSpaceExW(path_.c_str(), &available, &total, nullptr) ||
       !GetDiskFreeSpaceW(root.data(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
                          &clusters)) {
     return std::nullopt;
   }
+  // A volume of no size at all tells nothing (some file systems in user space say so).
+  if (total.QuadPart == 0) return std::nullopt;
   return FreeSpace{available.QuadPart, sectors_per_cluster * bytes_per_sector};
 }
 

@@ -70,7 +70,8 @@ class Folder {
   // stands there is a folder, a link or read-only: those are never removed.
   bool Remove(const std::wstring& name) const;
 
-  // The free space of the volume that holds the folder, or nothing when it cannot be read.
+  // The free space of the volume that holds the folder, or nothing when it cannot be read or
+  // the volume gives no sizes.
   std::optional<FreeSpace> Space() const;
 
  private:

@@ -41,4 +41,17 @@ add_executable(update_steps_test ${CMAKE_CURRENT_LIST_DIR}/update_steps_test.cpp
 target_link_libraries(update_steps_test PRIVATE qm_update_steps update_test_support
                                                 GTest::gtest_main)
 qm_warnings(update_steps_test)
-gtest_discover_tests(update_steps_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+# The cases on a volume without hard links need a FAT drive of the prefix, the case of a disk
+# that fills up during the update a small disk with room for the files: each runs on its own.
+gtest_discover_tests(update_steps_test TEST_FILTER "-*WithoutHardLinks*:*DiskFillsUp*"
+                     DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+add_test(NAME update_steps_test.DiskFillsUp
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
+                 $<TARGET_FILE:update_steps_test> "*DiskFillsUp*" 1m)
+set_tests_properties(update_steps_test.DiskFillsUp PROPERTIES SKIP_REGULAR_EXPRESSION
+                     "\\[  SKIPPED \\]")
+add_test(NAME update_steps_test.WithoutHardLinks
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_fat.sh ${QM_WINE}
+                 $<TARGET_FILE:update_steps_test> "*WithoutHardLinks*")
+set_tests_properties(update_steps_test.WithoutHardLinks PROPERTIES SKIP_REGULAR_EXPRESSION
+                     "no FAT volume" TIMEOUT 900)

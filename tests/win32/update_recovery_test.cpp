@@ -10,15 +10,18 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/win32/update_steps.h"
 #include "tests/win32/update_support.h"
 #include "update/steps.h"
 #include "update/update.h"
 #include "win32/error.h"
+#include "win32/handles.h"
 
 namespace {
 
@@ -159,11 +162,10 @@ struct StartState {
 
 void PrintTo(const StartState& state, std::ostream* out) { *out << state.name; }
 
-class StartAfterACut : public testing::TestWithParam<StartState> {};
-
-TEST_P(StartAfterACut, LeavesOneVersionThePlayersFilesAndNothingOfItsOwn) {
-  const StartState& state = GetParam();
-  TestFolder folder(L"C:\\");
+// Cuts the job in a seeded game folder under `root` as `state` says, starts again, and checks what
+// is left.
+void CutAndStart(const wchar_t* root, const StartState& state) {
+  TestFolder folder(root);
   SeedGameFolder(folder.path());
   const Snapshot installed = Take(folder.path());
 
@@ -184,9 +186,7 @@ TEST_P(StartAfterACut, LeavesOneVersionThePlayersFilesAndNothingOfItsOwn) {
   ExpectLeft(folder, installed, found, state.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Update, StartAfterACut,
-    testing::Values(
+const StartState kStartStates[] = {
         // Before the journal: nothing had changed.
         StartState{.name = "Staged",
                    .step = Step::FileStaged,
@@ -346,8 +346,55 @@ INSTANTIATE_TEST_SUITE_P(
                    .file = 1,
                    .after = RemoveTheMarker,
                    .told = Recovery::NothingCutOff,
-                   .left = Left::AsFound}),
-    [](const auto& row) { return std::string(row.param.name); });
+                   .left = Left::AsFound},
+};
+
+std::string RowName(const testing::TestParamInfo<StartState>& row) { return row.param.name; }
+
+class StartAfterACut : public testing::TestWithParam<StartState> {};
+
+TEST_P(StartAfterACut, LeavesOneVersionThePlayersFilesAndNothingOfItsOwn) {
+  CutAndStart(L"C:\\", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, StartAfterACut, testing::ValuesIn(kStartStates), RowName);
+
+// The same on a volume without hard links (FAT), where every backup is a copy: the drive that
+// update_fat.sh prepares and names in QM_UPDATE_FAT_DRIVE.
+class StartAfterACutWithoutHardLinks : public testing::TestWithParam<StartState> {
+ protected:
+  void SetUp() override {
+    const DWORD length = GetEnvironmentVariableW(L"QM_UPDATE_FAT_DRIVE", drive_, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "no FAT drive: run through update_fat.sh";
+    ASSERT_NE(GetFileAttributesW(drive_), INVALID_FILE_ATTRIBUTES) << "the FAT drive is not there";
+  }
+  wchar_t drive_[MAX_PATH] = {};
+};
+
+TEST_P(StartAfterACutWithoutHardLinks, LeavesOneVersionThePlayersFilesAndNothingOfItsOwn) {
+  CutAndStart(drive_, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, StartAfterACutWithoutHardLinks, testing::ValuesIn(kStartStates),
+                         RowName);
+
+TEST_F(StartAfterACutWithoutHardLinks, TheUpdateCopiesItsBackups) {
+  TestFolder folder(drive_);
+  SeedGameFolder(folder.path());
+  const Snapshot installed = Take(folder.path());
+  std::size_t backups = 0;
+  {
+    OnStep count([&](Step step, std::size_t i) {
+      if (step != Step::BackupMade) return;
+      ++backups;
+      const auto backup = ReadWhole(Target(folder, i) + L".qmold");
+      EXPECT_TRUE(backup && backup == installed.at(kThisRelease[i].file).bytes);
+    });
+    update::RunUpdate(folder.path());
+  }
+  EXPECT_EQ(backups, 3u);
+  ExpectUpdated(folder.path(), installed);
+}
 
 std::wstring Busy(const TestFolder& folder) {
   return L"フォルダ " + folder.path() +
@@ -408,6 +455,58 @@ TEST(StartAfterACut, NothingChangedIsNeverACouldNotUndo) {
   }
   hold.reset();
   EXPECT_EQ(update::RecoverInterruptedUpdate(folder.path()), Recovery::NothingCutOff);
+  EXPECT_EQ(Take(folder.path()), installed);
+}
+
+// Fills the disk that holds `folder` to the last byte, with a file that goes with the object.
+class Filler {
+ public:
+  explicit Filler(const std::wstring& folder) : path_(folder + L"\\filler") {
+    const win32::File file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(file);
+    const std::vector<char> block(64 * 1024, 'f');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+      DWORD written = 0;
+      while (WriteFile(file.get(), block.data(), static_cast<DWORD>(size), &written, nullptr) &&
+             written == size) {
+      }
+    }
+  }
+  Filler(const Filler&) = delete;
+  Filler& operator=(const Filler&) = delete;
+  ~Filler() { DeleteFileW(path_.c_str()); }
+
+ private:
+  std::wstring path_;
+};
+
+// A disk that fills up after the check of the free space passed (another program wrote to it
+// meanwhile): the error says the disk is full and names the file, and nothing has changed. Q:
+// is a disk with room for the files, prepared by update_full_disk.sh.
+TEST(StartAfterACut, DiskFillsUpAfterTheCheck) {
+  if (GetFileAttributesW(L"Q:\\") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "drive Q: is not prepared";
+  }
+  TestFolder folder(L"Q:\\");
+  SeedGameFolder(folder.path());
+  const Snapshot installed = Take(folder.path());
+  std::optional<Filler> filler;
+  std::wstring message;
+  {
+    std::mutex mutex;
+    OnStep fill([&](Step step, std::size_t) {
+      const std::lock_guard lock(mutex);
+      if (step == Step::FileStaged && !filler) filler.emplace(folder.path());
+    });
+    message = Message([&] { update::RunUpdate(folder.path()); });
+  }
+  filler.reset();
+  const std::wstring prefix = L"ディスクがいっぱいになったため、ファイル " + folder.path() + L"\\";
+  const std::wstring suffix =
+      L" を書き込めませんでした。ディスクの空き容量を増やしてから、もう一度お試しください";
+  EXPECT_TRUE(message.starts_with(prefix) && message.ends_with(suffix))
+      << win32::WideToUtf8(message);
   EXPECT_EQ(Take(folder.path()), installed);
 }
 

@@ -34,7 +34,9 @@ std::optional<Bytes> ReadWhole(const std::wstring& path) {
 }
 
 void WriteWhole(const std::wstring& path, std::string_view text) {
-  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A new file, not one truncated: the FAT volume of the tests (fusefat) does not truncate.
+  DeleteFileW(path.c_str());
+  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file) << "cannot create test file";
   DWORD written = 0;

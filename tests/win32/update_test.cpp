@@ -383,8 +383,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlantedLink{"Target", L"mg_data2.mbl", CannotCreate},
                     PlantedLink{"StagedName", L"mg_gra3.mbl.qmnew", InTheWay},
                     PlantedLink{"BackupName", L"quillmoor.exe.qmold", InTheWay},
+                    PlantedLink{"PartialBackupName", L"mg_ogg2.mbl.qmpart", InTheWay},
                     PlantedLink{"JournalName", L"quillmoor-update.journal", InTheWay}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A game folder reached through a link of the player's own (a junction or mount point on
+// Windows): the job works in the folder the link leads to, and the link stays.
+TEST(LinkAtItsNames, GameFolderThroughALinkIsUpdatedWhereItIs) {
+  const std::wstring link = L"C:\\qm-update-links\\through-a-link",
+                     game = L"C:\\qm-update-links\\linked-game";
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no link planted: run through update_links.sh";
+  }
+  SeedGameFolder(game);
+  const Snapshot before = Take(game);
+
+  update::RunUpdate(link + L"\\");
+  ExpectUpdated(game, before);
+  EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
 
 // ---- the journal ----------------------------------------------------------------------------
 
