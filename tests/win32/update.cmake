@@ -47,7 +47,7 @@ gtest_discover_tests(update_steps_test TEST_FILTER "-*WithoutHardLinks*:*DiskFil
                      DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 add_test(NAME update_steps_test.DiskFillsUp
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
-                 $<TARGET_FILE:update_steps_test> "*DiskFillsUp*" 1m)
+                 $<TARGET_FILE:update_steps_test> "*DiskFillsUp*" 1m r)
 set_tests_properties(update_steps_test.DiskFillsUp PROPERTIES SKIP_REGULAR_EXPRESSION
                      "\\[  SKIPPED \\]")
 add_test(NAME update_steps_test.WithoutHardLinks

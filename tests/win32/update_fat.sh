@@ -7,12 +7,8 @@
 # says so where FUSE cannot mount (not root, no /dev/fuse), and the cases are skipped.
 set -eu
 wine=$1 exe=$2 filter=$3
-: "${WINEPREFIX:?run through tools/wine-harness.sh}"
-drive="$WINEPREFIX/dosdevices/f:"
-if [ -e "$drive" ] || [ -L "$drive" ]; then
-  echo "drive f: is already in use in $WINEPREFIX" >&2
-  exit 1
-fi
+. "$(dirname "$0")/update_drive.sh"
+free_drive f
 work=$(mktemp -d)
 image="$work/fat.img" mnt=
 fuse=
