@@ -55,12 +55,12 @@ struct Job {
   }
   // Each waits out a brief hold. Only plain files are renamed: a link renamed over a target
   // would make the game's file a link.
-  bool Move(const std::wstring& from, const std::wstring& to) const {
+  bool Move(const std::wstring& from, const std::wstring& to, bool durable = true) const {
     if (Untouchable(from)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return false;
     }
-    return win32::RetryWhileHeld([&] { return folder.Move(from, to); });
+    return win32::RetryWhileHeld([&] { return folder.Move(from, to, durable); });
   }
   bool Remove(const std::wstring& name) const {
     return win32::RetryWhileHeld([&] { return folder.Remove(name); });
@@ -144,8 +144,9 @@ TargetIs Inspect(const Job& job, std::size_t i, const JournalFile& entry) {
 // cut off anywhere, even while it is completed or undone, can be taken up again.
 
 // Gives the target a backup: a copy under the partial name, which takes the backup name only
-// once it is whole and on the disk.
-void MakeBackup(const Job& job, std::size_t i) {
+// once it is whole and on the disk. `last`: the last of a run, whose rename is flushed with all
+// before it.
+void MakeBackup(const Job& job, std::size_t i, bool last) {
   const Names& f = job.files[i];
   if (job.Exists(f.partial) && !job.Remove(f.partial)) {
     throw InTheWay(job.Shown(f.partial), GetLastError());
@@ -157,27 +158,35 @@ void MakeBackup(const Job& job, std::size_t i) {
     }
     throw CannotCreate(job.Shown(f.backup), error);
   }
-  if (!job.Move(f.partial, f.backup)) throw CannotCreate(job.Shown(f.backup), GetLastError());
+  if (!job.Move(f.partial, f.backup, last)) {
+    throw CannotCreate(job.Shown(f.backup), GetLastError());
+  }
   Reached(Step::BackupMade, i);
 }
 
 // Puts every staged file in place: first a backup for each target that has none yet, then each
 // staged file renamed over its target, one step of the file system, so that the target is
-// whole, old or new, at every instant; then passes the commit point. Throws at the first step
-// that fails. Returns how many targets it replaced.
+// whole, old or new, at every instant; then passes the commit point. Each run of renames is on
+// the disk before the next begins, and all before the commit point: a journalling volume keeps
+// its changes in order, so a run is flushed at its last. Throws at the first step that fails.
+// Returns how many targets it replaced.
 std::size_t PutInPlace(const Job& job, Journal& journal) {
-  for (std::size_t i = 0; i < job.files.size(); ++i) {
-    const Names& f = job.files[i];
-    if (job.Exists(f.staged) && job.Exists(f.target) && !job.Exists(f.backup)) MakeBackup(job, i);
-  }
-  std::size_t replaced = 0;
+  std::vector<std::size_t> backups, staged;
   for (std::size_t i = 0; i < job.files.size(); ++i) {
     const Names& f = job.files[i];
     if (!job.Exists(f.staged)) continue;
-    if (!job.Move(f.staged, f.target)) throw CannotCreate(job.Shown(f.target), GetLastError());
-    ++replaced;
+    staged.push_back(i);
+    if (job.Exists(f.target) && !job.Exists(f.backup)) backups.push_back(i);
+  }
+  for (const std::size_t i : backups) MakeBackup(job, i, i == backups.back());
+  for (const std::size_t i : staged) {
+    const Names& f = job.files[i];
+    if (!job.Move(f.staged, f.target, i == staged.back())) {
+      throw CannotCreate(job.Shown(f.target), GetLastError());
+    }
     Reached(Step::TargetReplaced, i);
   }
+  const std::size_t replaced = staged.size();
   ChangeState(job.folder, job.Shown(kJournalName), job.payloads, journal, State::Finishing);
   Reached(Step::Committed, 0);
   return replaced;

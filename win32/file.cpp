@@ -117,7 +117,7 @@ File Folder::OpenForWriting(const std::wstring& name) const {
   return Open(name, GENERIC_WRITE, 0, OPEN_EXISTING, 0);
 }
 
-bool Folder::Move(const std::wstring& from, const std::wstring& to) const {
+bool Folder::Move(const std::wstring& from, const std::wstring& to, bool durable) const {
   // Write access to flush the rename to the disk, as MoveFileExW's write-through does.
   const File file =
       Open(from, DELETE | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
@@ -137,7 +137,7 @@ bool Folder::Move(const std::wstring& from, const std::wstring& to) const {
   std::copy(target.begin(), target.end(), rename->FileName);
   return SetFileInformationByHandle(file.get(), FileRenameInfo, rename,
                                     static_cast<DWORD>(buffer.size())) &&
-         Flush(file);
+         (!durable || Flush(file));
 }
 
 bool Folder::KeepCopy(const std::wstring& existing, const std::wstring& copy) const {

@@ -53,9 +53,11 @@ class Folder {
   File OpenForReading(const std::wstring& name) const;
   File OpenForWriting(const std::wstring& name) const;
 
-  // Renames the plain file `from` to `to`, replacing a file `to`, and returns once the rename is
-  // on the disk. False when it fails.
-  bool Move(const std::wstring& from, const std::wstring& to) const;
+  // Renames the plain file `from` to `to`, replacing a file `to`. When `durable`, returns once
+  // the rename is on the disk, and on a journalling volume (NTFS, ext4) every change to the
+  // volume before it too, so that a run of renames need flush only at its last. False when it
+  // fails.
+  bool Move(const std::wstring& from, const std::wstring& to, bool durable = true) const;
 
   // Makes `copy` a second name (a hard link) of the file `existing`, or, when the volume will not
   // (FAT has none; Wine reports every refused link as denied access), a copy flushed to the
