@@ -1,7 +1,8 @@
 # An update cut off at each step of its job, then the real updater started again. cut_update is
 # the job built with its steps reported (qm_update_steps), carrying the updater's payloads;
 # cut_update_next is the same carrying other files (the update tests' small files), as the next
-# release would. The driver carries both and the files each one's payloads were packed from.
+# release would. The driver carries both and the next release's files (test files of its own);
+# it compares what it finds with the files the updater carries, or with those.
 set(cut_update_dir ${CMAKE_CURRENT_BINARY_DIR}/cut_update)
 set(cut_next_files ${PROJECT_BINARY_DIR}/tests/win32/update_data)
 
@@ -31,9 +32,8 @@ list(JOIN cut_rc_lines "" cut_rc_lines)
 file(CONFIGURE OUTPUT ${cut_update_rc} CONTENT "${cut_rc_lines}")
 set_source_files_properties(${cut_update_rc} PROPERTIES OBJECT_DEPENDS
                             "${cut_update_dir}/cut_update.exe;${cut_update_dir}/cut_update_next.exe")
-qm_embed_originals(QM_CUT_ORIGINALS_RC ${QM_PAYLOAD_DIR})
 add_executable(qm_e2e_interrupted_update ${CMAKE_CURRENT_LIST_DIR}/interrupted_update_test.cpp
-                                         ${cut_update_rc} ${QM_CUT_ORIGINALS_RC})
+                                         ${cut_update_rc})
 add_dependencies(qm_e2e_interrupted_update cut_update cut_update_next)
 target_link_libraries(qm_e2e_interrupted_update PRIVATE qm_e2e_driver_support GTest::gtest_main)
 qm_warnings(qm_e2e_interrupted_update)

@@ -3,8 +3,8 @@
 // one version (the new one wherever the job can be completed), the player has been told when a
 // target changed and only then, and nothing of the updater's is left. The job is cut by
 // cut_update, the same job built with its steps reported, or by cut_update_next, which carries
-// other files as the next release would; the driver carries both and the files their payloads
-// were packed from.
+// other files as the next release would; the driver carries both, reads this release's new
+// files from the updater and carries the next release's (test files of its own).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,14 +32,14 @@ constexpr wchar_t kCompleted[] = L"前回中断されたアップデートを完
 constexpr wchar_t kUndone[] = L"前回中断されたアップデートを取り消しました";
 
 struct Target {
-  const wchar_t* original;  // resource of this driver: the file the payload was packed from
+  const wchar_t* original;  // the updater's payload of the new file (driver_support's Original)
   const wchar_t* file;
   bool installed;  // the installed game has an older version; mg_data2.mbl it lacks
 };
-constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe", true},
-                                             {L"DAT2_ORIGINAL", L"mg_data2.mbl", false},
-                                             {L"GRA3_ORIGINAL", L"mg_gra3.mbl", true},
-                                             {L"OGG2_ORIGINAL", L"mg_ogg2.mbl", true}}};
+constexpr std::array<Target, 4> kTargets = {{{L"EXE", L"quillmoor.exe", true},
+                                             {L"DAT2", L"mg_data2.mbl", false},
+                                             {L"GRA3", L"mg_gra3.mbl", true},
+                                             {L"OGG2", L"mg_ogg2.mbl", true}}};
 
 std::string Resource(const wchar_t* name) {
   HRSRC found = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
@@ -74,7 +74,8 @@ Contents Installed() {
 Contents Updated(bool next = false) {
   Contents contents{{L"mg_data.mbl", kMarker}};
   for (const Target& t : kTargets) {
-    contents[t.file] = Resource((next ? L"NEXT_" + std::wstring(t.original) : t.original).c_str());
+    contents[t.file] = next ? Resource((L"NEXT_" + std::wstring(t.original) + L"_ORIGINAL").c_str())
+                            : Original(t.original);
   }
   return contents;
 }

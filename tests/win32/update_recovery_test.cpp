@@ -34,7 +34,7 @@ using update::Step;
 constexpr wchar_t kJournal[] = L"quillmoor-update.journal";
 
 // This release is the updater's payload list; the next one carries other files under the same
-// names (update.cmake packs them from this release's files, one place along).
+// names (update_next_data.cmake).
 const std::span<const Payload> kThisRelease = update::kPayloadList;
 constexpr Payload kNextRelease[] = {{L"NEXT_EXE", L"quillmoor.exe"},
                                     {L"NEXT_DAT2", L"mg_data2.mbl"},
@@ -494,20 +494,21 @@ TEST(StartAfterACut, DiskFillsUpAfterTheCheck) {
   const Snapshot installed = Take(folder.path());
   std::optional<Filler> filler;
   std::wstring message;
+  unsigned long error = 0;
   {
     std::mutex mutex;
     OnStep fill([&](Step step, std::size_t) {
       const std::lock_guard lock(mutex);
       if (step == Step::FileStaged && !filler) filler.emplace(folder.path());
     });
-    message = Message([&] { update::RunUpdate(folder.path()); });
+    message = Message([&] { update::RunUpdate(folder.path()); }, &error);
   }
   filler.reset();
   const std::wstring prefix = L"ディスクがいっぱいになったため、ファイル " + folder.path() + L"\\";
   const std::wstring suffix =
       L" を書き込めませんでした。ディスクの空き容量を増やしてから、もう一度お試しください";
   EXPECT_TRUE(message.starts_with(prefix) && message.ends_with(suffix))
-      << win32::WideToUtf8(message);
+      << win32::WideToUtf8(message) << " (error " << error << ")";
   EXPECT_EQ(Take(folder.path()), installed);
 }
 
