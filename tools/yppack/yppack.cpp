@@ -4,6 +4,7 @@
 // Every payload written is decoded again with the updater's own decoder and compared with its
 // file before it is kept, and outputs appear whole or not at all (a temporary file beside the
 // output, then a rename), so that an interrupted or failed build never leaves a broken payload.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/format.h"
@@ -115,6 +117,14 @@ std::string Ratio(std::size_t payload, std::size_t file) {
   return text;
 }
 
+// The processors this process may run on (fewer than the machine's under taskset, say): one
+// thread each packs fastest, and more would only take turns.
+std::size_t UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 void PackFile(const std::string& in, const std::string& out) {
   yppack::CheckReplaceable(out);
   const Bytes data = yppack::ReadFile(in, yp::kMaxDecodedSize, kFileLimitText);
@@ -122,8 +132,9 @@ void PackFile(const std::string& in, const std::string& out) {
   {
     ProgressBar bar("packing " + in);
     try {
-      payload =
-          yp::Pack(data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+      payload = yp::Pack(
+          data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); },
+          UsableProcessors());
     } catch (const yp::PackError& e) {
       throw Failure(in, std::string(e.what()) + " (such a file fits up to " +
                             std::to_string(kMaxIncompressibleSize) + " bytes)");
