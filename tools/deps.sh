@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick fonts-ipafont-gothic fonts-wine locales
   libwine:i386
   osslsigncode openssl
+  fusefat dosfstools
 )
 
 sudo=()

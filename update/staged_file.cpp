@@ -1,8 +1,7 @@
 #include "update/staged_file.h"
 
-#include "update/texts.h"
+#include "update/errors.h"
 #include "win32/error.h"
-#include "win32/file.h"
 #include "win32/retry.h"
 
 namespace update {
@@ -18,11 +17,10 @@ constexpr std::uint64_t kFlushInterval = 4 * 1024 * 1024;
 
 }  // namespace
 
-StagedFile::StagedFile(const std::wstring& path)
-    : file_(win32::RetryWhileHeld([&] { return win32::CreateNew(path); })) {
-  if (!file_) {
-    throw win32::PlatformError(win32::Format(text::kCannotCreateFile, path), GetLastError());
-  }
+StagedFile::StagedFile(const win32::Folder& folder, const std::wstring& name, std::wstring shown)
+    : shown_(std::move(shown)),
+      file_(win32::RetryWhileHeld([&] { return folder.CreateNew(name); })) {
+  if (!file_) throw CannotCreate(shown_, GetLastError());
   filling_.Reserve(kChunkSize);
   writer_ = std::thread([this] { WriteBehind(); });
 }
@@ -64,9 +62,7 @@ void StagedFile::Hand() {
   filling_.Reserve(kChunkSize);
 }
 
-void StagedFile::ThrowWriteError() const {
-  throw win32::PlatformError(text::kStreamWriteError, *error_);
-}
+void StagedFile::ThrowWriteError() const { throw WriteFailed(shown_, *error_); }
 
 // The writer's thread: writes the chunks in order, flushing as it goes, and flushes once more
 // when the last has been written.

@@ -16,15 +16,16 @@
 #include "codec/digest_record.h"
 #include "codec/sha256.h"
 #include "update/memory_stream.h"
+#include "win32/file.h"
 #include "win32/handles.h"
 
 namespace update {
 
 class StagedFile final : public yp::ByteSink {
  public:
-  // Creates the file at `path`, waiting out a brief hold; throws win32::PlatformError with the
-  // text for creating `path` when it cannot.
-  explicit StagedFile(const std::wstring& path);
+  // Creates the file `name` of `folder`, waiting out a brief hold; throws win32::PlatformError
+  // naming it as `shown` when it cannot be created or written.
+  StagedFile(const win32::Folder& folder, const std::wstring& name, std::wstring shown);
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
   // Stops writing; the file stays for the caller to remove.
@@ -43,6 +44,7 @@ class StagedFile final : public yp::ByteSink {
   void WriteBehind();
   [[noreturn]] void ThrowWriteError() const;
 
+  std::wstring shown_;
   win32::File file_;
   yp::Sha256 hash_;
   std::uint32_t size_ = 0;

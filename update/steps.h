@@ -13,11 +13,12 @@ enum class Step {
   BackupMade,      // a target has its backup
   TargetReplaced,  // a staged file stands at its target's name
   BackupRemoved,   // a backup is gone
+  Committed,       // the journal says every target holds its new file (file 0)
 };
 
 #ifdef QM_UPDATE_STEPS
-// `file` is the index in the payload list (0 for JournalWritten). May be called from the
-// staging threads at once.
+// `file` is the index in the payload list (0 for JournalWritten and Committed). May be called from
+// the staging threads at once.
 void Reached(Step step, std::size_t file);
 #else
 inline void Reached(Step, std::size_t) {}

@@ -20,6 +20,15 @@ inline constexpr wchar_t kNotEnoughSpace[] =
 // A folder, a link or a file the job will not remove, at a name the job needs.
 inline constexpr wchar_t kInTheWay[] =
     L"%s があるため、アップデートできません。これを削除してから、もう一度お試しください";
+// A write the disk had no room for, after the check of the free space passed; the file's path.
+inline constexpr wchar_t kDiskFull[] =
+    L"ディスクがいっぱいになったため、ファイル %s を書き込めませんでした。ディスクの空き容量を増や"
+    L"してから、もう一度お試しください";
+// A file of an update under way in the folder (with its trailing separator) is held by another
+// program: nothing is changed, and the update waits for a later start.
+inline constexpr wchar_t kFolderBusy[] =
+    L"フォルダ %s のファイルがほかのプログラムで使用されています。しばらく待ってから、アップデータ"
+    L"ーをもう一度起動してください";
 // Follows the cause, after "。", when the files already changed could not all be put back.
 inline constexpr wchar_t kCannotUndo[] =
     L"変更したファイルを元に戻せませんでした。アップデーターをもう一度起動すると、中断されたア"

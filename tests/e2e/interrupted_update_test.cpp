@@ -1,8 +1,10 @@
 // An update cut off at each step of its job, then the real updater started again: after the
 // cut every target is the whole old or the whole new file; after the second start all four are
-// one version (the new one wherever the staged files were complete), the player has been told
-// once, and nothing of the updater's is left. The job is cut by cut_update, the same job built
-// with its steps reported; the driver carries it and reads the new files from the updater.
+// one version (the new one wherever the job can be completed), the player has been told when a
+// target changed and only then, and nothing of the updater's is left. The job is cut by
+// cut_update, the same job built with its steps reported, or by cut_update_next, which carries
+// other files as the next release would; the driver carries both, reads this release's new
+// files from the updater and carries the next release's (test files of its own).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,6 +24,7 @@ using namespace e2e;
 using update::Step;
 
 constexpr wchar_t kCutUpdate[] = L"C:\\qm-e2e\\cut_update.exe";
+constexpr wchar_t kCutUpdateNext[] = L"C:\\qm-e2e\\cut_update_next.exe";
 constexpr wchar_t kGame[] = L"C:\\qm-e2e\\games\\cut";
 constexpr wchar_t kJournal[] = L"quillmoor-update.journal";
 constexpr char kMarker[] = "marker of the installed game";
@@ -67,21 +70,27 @@ Contents Installed() {
   return contents;
 }
 
-Contents Updated() {
+// The four files of this release, or of the next.
+Contents Updated(bool next = false) {
   Contents contents{{L"mg_data.mbl", kMarker}};
-  for (const Target& t : kTargets) contents[t.file] = Original(t.original);
+  for (const Target& t : kTargets) {
+    contents[t.file] = next ? Resource((L"NEXT_" + std::wstring(t.original) + L"_ORIGINAL").c_str())
+                            : Original(t.original);
+  }
   return contents;
 }
 
-// Runs cut_update on the game folder, cut at `step` of `file`; its exit code.
-std::optional<DWORD> RunCut(const wchar_t* mode, Step step, std::size_t file) {
+// Runs cut_update (or cut_update_next) on the game folder, cut at `step` of `file`; its exit
+// code.
+std::optional<DWORD> RunCut(const wchar_t* mode, Step step, std::size_t file, bool next = false) {
+  const wchar_t* exe = next ? kCutUpdateNext : kCutUpdate;
   const std::wstring at = std::to_wstring(static_cast<int>(step)) + L" " + std::to_wstring(file);
   SetEnvironmentVariableW(cut_update::kCutAtVariable, at.c_str());
-  std::wstring command = L"\"" + std::wstring(kCutUpdate) + L"\" " + mode + L" \"" + kGame + L"\"";
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + mode + L" \"" + kGame + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  const bool started = CreateProcessW(kCutUpdate, command.data(), nullptr, nullptr, FALSE,
+  const bool started = CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE,
                                       CREATE_NO_WINDOW, nullptr, kWork, &si, &pi);
   SetEnvironmentVariableW(cut_update::kCutAtVariable, nullptr);
   if (!started) return std::nullopt;
@@ -96,15 +105,16 @@ std::optional<DWORD> RunCut(const wchar_t* mode, Step step, std::size_t file) {
   return code;
 }
 
-void ExpectEveryTargetWhole(const fs::path& game) {
+void ExpectEveryTargetWhole(const fs::path& game, bool next) {
   const Contents now = Read(game);
+  const Contents updated = Updated(next);
   for (const Target& t : kTargets) {
     const auto found = now.find(t.file);
     if (found == now.end()) {
       EXPECT_FALSE(t.installed) << fs::path(t.file) << " missing after the cut";
       continue;
     }
-    EXPECT_TRUE(found->second == Original(t.original) ||
+    EXPECT_TRUE(found->second == updated.at(t.file) ||
                 (t.installed && found->second == OldContent(t)))
         << fs::path(t.file) << " is neither the old file nor the new one after the cut";
   }
@@ -146,6 +156,7 @@ struct Cut {
   std::optional<std::pair<Step, std::size_t>> recovery_cut = std::nullopt;
   const wchar_t* told = nullptr;  // the information message of the second start, if any
   bool updated = false;           // the files at the end: new, or as installed
+  bool next = false;              // the job is the next release's (cut_update_next)
 };
 
 void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
@@ -155,6 +166,7 @@ class CutOff : public testing::TestWithParam<Cut> {
   static void SetUpTestSuite() {
     // The build folder is out of Wine's reach: the driver carries cut_update.
     WriteFile(kCutUpdate, Resource(L"CUT_UPDATE"));
+    WriteFile(kCutUpdateNext, Resource(L"CUT_UPDATE_NEXT"));
   }
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
@@ -170,14 +182,14 @@ TEST_P(CutOff, TheNextStartLeavesOneVersionAndNothingOfItsOwn) {
   }
   ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
 
-  ASSERT_EQ(RunCut(L"update", cut.step, cut.file), cut_update::kCutExitCode)
+  ASSERT_EQ(RunCut(L"update", cut.step, cut.file, cut.next), cut_update::kCutExitCode)
       << "the job was not cut where asked";
-  ExpectEveryTargetWhole(game);
+  ExpectEveryTargetWhole(game, cut.next);
   cut.after(game);
   if (cut.recovery_cut) {
     ASSERT_EQ(RunCut(L"recover", cut.recovery_cut->first, cut.recovery_cut->second),
               cut_update::kCutExitCode);
-    ExpectEveryTargetWhole(game);
+    ExpectEveryTargetWhole(game, cut.next);
   }
 
   Updater updater(NulStream());
@@ -197,13 +209,13 @@ TEST_P(CutOff, TheNextStartLeavesOneVersionAndNothingOfItsOwn) {
   EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty()) << "told more than once";
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
-  EXPECT_EQ(Read(game), cut.updated ? Updated() : Installed());
+  EXPECT_EQ(Read(game), cut.updated ? Updated(cut.next) : Installed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, CutOff,
     testing::Values(
-        // Staging, the files at once: the others may be partly written.
+        // Staging, the files at once: the others may be partly written. Nothing had changed.
         Cut{.name = "FileStaged0", .step = Step::FileStaged, .file = 0},
         Cut{.name = "FileStaged1", .step = Step::FileStaged, .file = 1},
         Cut{.name = "FileStaged2", .step = Step::FileStaged, .file = 2},
@@ -244,55 +256,63 @@ INSTANTIATE_TEST_SUITE_P(
             .file = 2,
             .told = kCompleted,
             .updated = true},
-        Cut{.name = "TargetReplaced3",
-            .step = Step::TargetReplaced,
-            .file = 3,
-            .told = kCompleted,
-            .updated = true},
-        Cut{.name = "BackupRemoved0",
-            .step = Step::BackupRemoved,
-            .file = 0,
-            .told = kCompleted,
-            .updated = true},
-        Cut{.name = "BackupRemoved2",
-            .step = Step::BackupRemoved,
-            .file = 2,
-            .told = kCompleted,
-            .updated = true},
-        Cut{.name = "BackupRemoved3",
-            .step = Step::BackupRemoved,
-            .file = 3,
-            .told = kCompleted,
-            .updated = true},
-        // A journal cut short, as one cut off while it is written, or damaged: never trusted.
+        // Every target already new: finishing changes none of them, so nothing is said.
+        Cut{.name = "TargetReplaced3", .step = Step::TargetReplaced, .file = 3, .updated = true},
+        Cut{.name = "Committed", .step = Step::Committed, .file = 0, .updated = true},
+        Cut{.name = "BackupRemoved0", .step = Step::BackupRemoved, .file = 0, .updated = true},
+        Cut{.name = "BackupRemoved2", .step = Step::BackupRemoved, .file = 2, .updated = true},
+        Cut{.name = "BackupRemoved3", .step = Step::BackupRemoved, .file = 3, .updated = true},
+        // A journal cut short, as one cut off while it is written, or damaged: never trusted,
+        // and nothing had changed.
         Cut{.name = "JournalCutShort",
             .step = Step::JournalWritten,
             .file = 0,
-            .after = CutJournalShort,
-            .told = kUndone},
+            .after = CutJournalShort},
         Cut{.name = "JournalWithAByteChanged",
             .step = Step::JournalWritten,
             .file = 0,
-            .after = ChangeAJournalByte,
-            .told = kUndone},
-        // Two targets replaced, and a staged file still to come no longer the carried file.
+            .after = ChangeAJournalByte},
+        // Two targets replaced, and a staged file still to come no longer the job's: the
+        // updater carries the same files and stages it again.
         Cut{.name = "StagedFileDamagedAfterTwoReplaced",
             .step = Step::TargetReplaced,
             .file = 1,
             .after = DamageTheLastStagedFile,
-            .told = kUndone},
+            .told = kCompleted,
+            .updated = true},
         Cut{.name = "StagedFileGoneAfterTwoReplaced",
             .step = Step::TargetReplaced,
             .file = 1,
             .after = RemoveTheLastStagedFile,
-            .told = kUndone},
+            .told = kCompleted,
+            .updated = true},
         // The completion itself cut off: taken up again by the next start.
         Cut{.name = "RecoveryCutOffToo",
             .step = Step::TargetReplaced,
             .file = 0,
             .recovery_cut = std::pair(Step::TargetReplaced, std::size_t{2}),
             .told = kCompleted,
-            .updated = true}),
+            .updated = true},
+        // The next release's job, met by this updater: completed from the staged files it
+        // checks against the journal, never undone past the commit point, and undone only where
+        // the next release's file is nowhere at hand.
+        Cut{.name = "NextReleaseJournalWritten",
+            .step = Step::JournalWritten,
+            .file = 0,
+            .told = kCompleted,
+            .updated = true,
+            .next = true},
+        Cut{.name = "NextReleaseBackupRemoved0",
+            .step = Step::BackupRemoved,
+            .file = 0,
+            .updated = true,
+            .next = true},
+        Cut{.name = "NextReleaseStagedFileGoneAfterTwoReplaced",
+            .step = Step::TargetReplaced,
+            .file = 1,
+            .after = RemoveTheLastStagedFile,
+            .told = kUndone,
+            .next = true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

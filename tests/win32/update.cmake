@@ -28,10 +28,40 @@ add_test(NAME update_test.LinkAtItsNames
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_links.sh ${QM_WINE}
                  $<TARGET_FILE:update_test> "*LinkAtItsNames*")
 
-# The job built with its steps reported, held at chosen steps as a scanner would hold a file.
+# The job built with its steps reported, held at chosen steps as a scanner would hold a file, and
+# cut at them, then started again by this release or by the next, which carries other files
+# (update_next_data.cmake) under the same file names, as payloads "NEXT_<name>".
+qm_pack_payloads(QM_UPDATE_NEXT MADE_BY ${CMAKE_CURRENT_LIST_DIR}/update_next_data.cmake)
+set(next_rc_lines "")
+foreach(pair IN LISTS QM_PAYLOADS)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 res)
+  string(APPEND next_rc_lines "NEXT_${res} RCDATA \"${QM_UPDATE_NEXT}/${res}.yp\"\n"
+                "NEXT_${res}_DIGEST RCDATA \"${QM_UPDATE_NEXT}/${res}.digest\"\n")
+endforeach()
+set(QM_UPDATE_NEXT_RELEASE_RC ${CMAKE_CURRENT_BINARY_DIR}/update_next_release.rc)
+file(CONFIGURE OUTPUT ${QM_UPDATE_NEXT_RELEASE_RC} CONTENT "${next_rc_lines}")
+set_source_files_properties(${QM_UPDATE_NEXT_RELEASE_RC} PROPERTIES OBJECT_DEPENDS
+                            "${QM_UPDATE_NEXT_FILES}")
 add_executable(update_steps_test ${CMAKE_CURRENT_LIST_DIR}/update_steps_test.cpp
-                                 ${QM_UPDATE_TEST_RC} ${QM_UPDATE_ORIGINALS_RC})
+                                 ${CMAKE_CURRENT_LIST_DIR}/update_recovery_test.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/update_steps.h ${QM_UPDATE_TEST_RC}
+                                 ${QM_UPDATE_ORIGINALS_RC} ${QM_UPDATE_NEXT_RELEASE_RC})
 target_link_libraries(update_steps_test PRIVATE qm_update_steps update_test_support
                                                 GTest::gtest_main)
+add_dependencies(update_steps_test ${QM_UPDATE_NEXT_TARGET})
 qm_warnings(update_steps_test)
-gtest_discover_tests(update_steps_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+# The cases on a volume without hard links need a FAT drive of the prefix, the case of a disk
+# that fills up during the update a small disk with room for the files: each runs on its own.
+gtest_discover_tests(update_steps_test TEST_FILTER "-*WithoutHardLinks*:*DiskFillsUp*"
+                     DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+add_test(NAME update_steps_test.DiskFillsUp
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
+                 $<TARGET_FILE:update_steps_test> "*DiskFillsUp*" 1m r)
+set_tests_properties(update_steps_test.DiskFillsUp PROPERTIES SKIP_REGULAR_EXPRESSION
+                     "\\[  SKIPPED \\]")
+add_test(NAME update_steps_test.WithoutHardLinks
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_fat.sh ${QM_WINE}
+                 $<TARGET_FILE:update_steps_test> "*WithoutHardLinks*")
+set_tests_properties(update_steps_test.WithoutHardLinks PROPERTIES SKIP_REGULAR_EXPRESSION
+                     "no FAT volume" TIMEOUT 900)

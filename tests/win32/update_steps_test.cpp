@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/update_steps.h"
 #include "tests/win32/update_support.h"
 #include "update/steps.h"
 #include "update/update.h"
@@ -25,7 +26,6 @@ using update::Step;
 
 namespace {
 
-// What a test does at each step the job reaches; called on the job's threads.
 std::function<void(Step, std::size_t)> on_step;
 
 }  // namespace
@@ -34,6 +34,12 @@ void update::Reached(Step step, std::size_t file) {
   if (on_step) on_step(step, file);
 }
 
+update_test::OnStep::OnStep(std::function<void(Step, std::size_t)> action) {
+  on_step = std::move(action);
+}
+
+update_test::OnStep::~OnStep() { on_step = nullptr; }
+
 namespace {
 
 using namespace update_test;
@@ -41,36 +47,6 @@ using namespace std::chrono_literals;
 using update::kPayloadList;
 
 constexpr wchar_t kJournal[] = L"quillmoor-update.journal";
-
-// Sets on_step for the life of the object.
-class OnStep {
- public:
-  explicit OnStep(std::function<void(Step, std::size_t)> action) { on_step = std::move(action); }
-  OnStep(const OnStep&) = delete;
-  OnStep& operator=(const OnStep&) = delete;
-  ~OnStep() { on_step = nullptr; }
-};
-
-// A handle on `path` without sharing, taken at once and released after `duration` (or at the
-// end of the object, whichever comes first).
-class Hold {
- public:
-  Hold(const std::wstring& path, std::chrono::milliseconds duration)
-      : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)),
-        release_([this, duration](std::stop_token stop) {
-          std::mutex mutex;
-          std::unique_lock lock(mutex);
-          std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
-          file_.reset();
-        }) {
-    EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
-  }
-
- private:
-  win32::File file_;
-  std::jthread release_;
-};
 
 // The holds a test takes at its steps, released by the end of the test.
 class Holds {
@@ -128,18 +104,20 @@ TEST(UpdateSteps, EveryTargetIsWholeAtEveryStep) {
   ExpectUpdated(folder.path(), before);
 
   // Every file staged before the journal; every backup made before the first target is
-  // replaced; the backups removed once all are; mg_data2.mbl, absent, has none.
+  // replaced; the commit point passed once the last is, the backups removed after it;
+  // mg_data2.mbl, absent, has none.
   const auto at = [&](Step step, std::size_t file) {
     return std::find(steps.begin(), steps.end(), std::pair(step, file)) - steps.begin();
   };
-  const auto journal = at(Step::JournalWritten, 0);
+  const auto journal = at(Step::JournalWritten, 0), committed = at(Step::Committed, 0);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_LT(at(Step::FileStaged, i), journal);
+  EXPECT_EQ(at(Step::TargetReplaced, 3) + 1, committed);
   for (std::size_t i : {0, 2, 3}) {
     EXPECT_LT(journal, at(Step::BackupMade, i));
     EXPECT_LT(at(Step::BackupMade, i), at(Step::TargetReplaced, 0));
-    EXPECT_LT(at(Step::TargetReplaced, 3), at(Step::BackupRemoved, i));
+    EXPECT_LT(committed, at(Step::BackupRemoved, i));
   }
-  EXPECT_EQ(steps.size(), 4u + 1u + 3u + 4u + 3u);
+  EXPECT_EQ(steps.size(), 4u + 1u + 3u + 4u + 1u + 3u);
 }
 
 // A scanner's brief hold at any step: on a staged file before it is put in place, on a target

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "tests/win32/support/folders.h"
 #include "update/update.h"
@@ -32,7 +34,9 @@ std::optional<Bytes> ReadWhole(const std::wstring& path) {
 }
 
 void WriteWhole(const std::wstring& path, std::string_view text) {
-  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A new file, not one truncated: the FAT volume of the tests (fusefat) does not truncate.
+  DeleteFileW(path.c_str());
+  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file) << "cannot create test file";
   DWORD written = 0;
@@ -118,6 +122,18 @@ std::wstring Message(const std::function<void()>& run, unsigned long* error) {
 
 std::wstring CannotCreate(const std::wstring& path) {
   return L"ファイル " + path + L" を作成できません";
+}
+
+Hold::Hold(const std::wstring& path, std::chrono::milliseconds duration)
+    : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)),
+      release_([this, duration](std::stop_token stop) {
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
+        file_.reset();
+      }) {
+  EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
 }
 
 }  // namespace update_test

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,7 +12,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "win32/handles.h"
 
 namespace update_test {
 
@@ -61,5 +65,17 @@ void ExpectUpdated(const std::wstring& folder, const Snapshot& before);
 std::wstring Message(const std::function<void()>& run, unsigned long* error = nullptr);
 
 std::wstring CannotCreate(const std::wstring& path);
+
+// A handle on `path` without sharing, as a virus scanner or search indexer takes one on a
+// freshly written file: taken at once, released after `duration` or at the end of the object,
+// whichever comes first.
+class Hold {
+ public:
+  Hold(const std::wstring& path, std::chrono::milliseconds duration);
+
+ private:
+  win32::File file_;
+  std::jthread release_;
+};
 
 }  // namespace update_test

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/win32/update_support.h"
-#include "update/journal.h"
 #include "update/memory_stream.h"
+#include "update/protocol.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 
@@ -71,25 +71,6 @@ TEST(Update, LeftoversAtItsNamesAreRemovedNeverWrittenInto) {
       << "written through a second name";
   EXPECT_EQ(Names(Take(outside.path())), Names(outsideBefore));
 }
-
-// Another handle on `path` without sharing, as a virus scanner or search indexer takes one on a
-// freshly written file, released after `duration`.
-class Hold {
- public:
-  Hold(const std::wstring& path, std::chrono::milliseconds duration)
-      : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)),
-        release_([this, duration] {
-          std::this_thread::sleep_for(duration);
-          file_.reset();
-        }) {
-    EXPECT_TRUE(file_) << "cannot hold " << win32::WideToUtf8(path);
-  }
-
- private:
-  win32::File file_;
-  std::jthread release_;
-};
 
 // Held for about a second: waited out. Held for the whole update: see TargetInUse below.
 TEST(Update, TargetHeldForAMomentIsWaitedOut) {
@@ -402,23 +383,56 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlantedLink{"Target", L"mg_data2.mbl", CannotCreate},
                     PlantedLink{"StagedName", L"mg_gra3.mbl.qmnew", InTheWay},
                     PlantedLink{"BackupName", L"quillmoor.exe.qmold", InTheWay},
+                    PlantedLink{"PartialBackupName", L"mg_ogg2.mbl.qmpart", InTheWay},
                     PlantedLink{"JournalName", L"quillmoor-update.journal", InTheWay}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A game folder reached through a link of the player's own (a junction or mount point on
+// Windows): the job works in the folder the link leads to, and the link stays.
+TEST(LinkAtItsNames, GameFolderThroughALinkIsUpdatedWhereItIs) {
+  const std::wstring link = L"C:\\qm-update-links\\through-a-link",
+                     game = L"C:\\qm-update-links\\linked-game";
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no link planted: run through update_links.sh";
+  }
+  SeedGameFolder(game);
+  const Snapshot before = Take(game);
+
+  update::RunUpdate(link + L"\\");
+  ExpectUpdated(game, before);
+  EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
 // ---- the journal ----------------------------------------------------------------------------
 
-TEST(Journal, ReadsBackWhatItWrote) {
-  for (const std::vector<bool>& existed : {std::vector<bool>{true, false, true, true},
-                                           std::vector<bool>{false, false, false, false}}) {
-    EXPECT_EQ(update::ParseJournal(kPayloadList, update::FormatJournal(kPayloadList, existed)),
-              existed);
+update::Journal SampleJournal(update::State state) {
+  update::Journal journal{state, {}};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    yp::DigestRecord written{i * 1000 + 7, {}};
+    written.sha256.fill(static_cast<std::uint8_t>(0x11 * i));
+    journal.files.push_back({i != 1, written});
+  }
+  return journal;
+}
+
+// Every state reads back as written, and takes the same bytes: a change of state, the commit
+// point above all, is one write over the journal's own bytes.
+TEST(Journal, ReadsBackWhatItWroteInTheSameBytesInEveryState) {
+  const std::size_t size = update::FormatJournal(kPayloadList, SampleJournal({})).size();
+  for (const update::State state :
+       {update::State::Replacing, update::State::Finishing, update::State::Restoring}) {
+    const update::Journal journal = SampleJournal(state);
+    const std::string text = update::FormatJournal(kPayloadList, journal);
+    EXPECT_EQ(update::ParseJournal(kPayloadList, text), journal);
+    EXPECT_EQ(text.size(), size);
   }
 }
 
 // A journal cut short anywhere, or with any byte changed, is never taken for one; nor is one
 // written for other names.
 TEST(Journal, DamagedOrForeignIsNeverTrusted) {
-  const std::string journal = update::FormatJournal(kPayloadList, {true, false, true, true});
+  const std::string journal =
+      update::FormatJournal(kPayloadList, SampleJournal(update::State::Finishing));
   ASSERT_LT(journal.size(), update::kJournalMaxSize);
   for (std::size_t length = 0; length < journal.size(); ++length) {
     EXPECT_EQ(update::ParseJournal(kPayloadList, journal.substr(0, length)), std::nullopt)
