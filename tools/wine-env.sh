@@ -10,12 +10,14 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 unshare_as_root=()
 [ "$(id -u)" -eq 0 ] || unshare_as_root=(--map-root-user)
 
-# start_private_display WIDTHxHEIGHT
+# start_private_display WIDTHxHEIGHT [XVFB OPTION...]
 # Starts an Xvfb of that size on a free display number (Xvfb picks it and writes it to the
 # pipe), exports DISPLAY and sets xvfb_pid; stop it with stop_private_display.
 start_private_display() {
-  local fd display
-  exec {fd}< <(Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp </dev/null 2>/dev/null & echo "pid $!")
+  local fd display size=$1
+  shift
+  exec {fd}< <(Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp "$@" </dev/null 2>/dev/null &
+               echo "pid $!")
   read -r _ xvfb_pid <&$fd
   read -r display <&$fd || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=:$display

@@ -5,8 +5,7 @@
 #   - the Wine prefix $WINEPREFIX (the harness's, or a fixture's copy of it), overlaid at the
 #     same path with a layer of the sandbox's own: everything the test writes there (registry,
 #     drives, files of C:) goes to that layer and is gone when the sandbox ends;
-#   - a private /tmp, which holds its wineserver's socket: its own wineserver, whatever the
-#     prefix's path (and a private folder for its display's keymap);
+#   - its own wineserver, as Wine gives every prefix, and the overlay is a prefix of its own;
 #   - its own Xvfb display (1280x1024), on a network of its own, so that no other test's
 #     windows or screen settings reach it;
 #   - its own process space: every process it started (wineserver, the services, Xvfb) ends with
@@ -28,20 +27,23 @@ fi
 unset QM_SANDBOX_SETUP
 
 prefix=$(realpath "$WINEPREFIX")
-case $prefix/ in
-  /tmp/*) echo "wine-sandbox: the prefix $prefix is hidden by the sandbox's own /tmp" >&2; exit 2 ;;
-esac
-mount -t tmpfs -o mode=1777 qm-sandbox-tmp /tmp
-# Every sandbox's display is :0, and Xvfb writes the keymap of display N to the same file there.
-mount -t tmpfs qm-sandbox-xkb /var/lib/xkb
-# The layer is in memory unless QM_SANDBOX_LAYER names an empty folder on a disk for it (a
-# benchmark that flushes files measures the disk).
-layer=${QM_SANDBOX_LAYER:-/tmp/.qm-prefix-layer}
-mkdir -p "$layer/changes" "$layer/work"
+# One folder of memory for the sandbox, at a mount point all sandboxes share (each sees only its
+# own): the prefix's layer, unless QM_SANDBOX_LAYER names an empty folder on a disk for it (a
+# benchmark that flushes files measures the disk), and the display's files.
+scratch=/tmp/.qm-sandbox
+mkdir -p -m 1777 "$scratch" /tmp/.X11-unix
+mount -t tmpfs qm-sandbox "$scratch"
+layer=${QM_SANDBOX_LAYER:-$scratch/layer}
+mkdir -p "$layer/changes" "$layer/work" "$scratch/X11-unix" "$scratch/xkb"
 mount -t overlay qm-sandbox-prefix \
   -o "lowerdir=$prefix,upperdir=$layer/changes,workdir=$layer/work" "$prefix"
 
-start_private_display 1280x1024
+# Every sandbox's display is :0, on its own network (the abstract socket), with its own socket
+# folder and keymap folder (Xvfb writes the keymap of display N to one file), without the lock
+# file that would be shared with every other display in /tmp.
+mount --bind "$scratch/X11-unix" /tmp/.X11-unix
+mount --bind "$scratch/xkb" /var/lib/xkb
+start_private_display 1280x1024 -nolock
 export QM_SANDBOX=1
 
 # This shell is the first process of the sandbox: when it ends, the system ends the rest.
