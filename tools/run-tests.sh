@@ -11,7 +11,11 @@ cd "$(dirname "$0")/.."
 printf 'subdirs(native win32)\n' >build/CTestTestfile.cmake
 # ctest's own result lines pad every name with dots to the longest one (some are hundreds of
 # characters long): shown here as count, result, time, name; its "Start" lines not at all.
-tools/wine-harness.sh build/win32/wine \
-  ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" |
+# The test programs' cases are listed beforehand, side by side (tools/discover-tests.cmake); where
+# that fails, ctest lists them again and says why.
+tools/wine-harness.sh build/win32/wine bash -c '
+  find build/win32 -name "*]_include.cmake" -print0 |
+    xargs -0 -r -P "$(nproc)" -I{} cmake -DINCLUDE={} -P tools/discover-tests.cmake >/dev/null 2>&1
+  exec ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"' run-tests "$@" |
   sed -E -e '/^ +Start +[0-9]+: /d' \
     -e 's/^( *[0-9]+\/[0-9]+) Test +#[0-9]+: (.*[^ .]) \.+ *(\**[A-Za-z][^*]*[^ ]) +([0-9.]+) sec$/\1  \3 \4 s  \2/'
