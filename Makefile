@@ -3,20 +3,27 @@
 
 NATIVE := build/native
 WIN32  := build/win32
+DIST   := dist
 EXE    := $(WIN32)/quillmoor-update.exe
+YPPACK := $(NATIVE)/tools/yppack/yppack
 SAMPLES := $(NATIVE)/samples
 
 # make PAYLOADS=DIR builds an updater that carries the four files of DIR instead of the samples.
+# DIR may be relative (to where make runs) and hold spaces or any other character: the recipes
+# take it from their environment, where a variable given on the command line arrives as typed,
+# and never through make's own functions, which split a name at its spaces.
 ifdef PAYLOADS
-PAYLOAD_DIR := $(abspath $(PAYLOADS))
+PAYLOAD_DIR = "$$(realpath -m -- "$$PAYLOADS")"
 else
-PAYLOAD_DIR := $(abspath $(SAMPLES))
+PAYLOAD_DIR = "$(abspath $(SAMPLES))"
 endif
 
 CMAKE_GEN := -G Ninja
 NATIVE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 WIN32_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-i686.cmake) \
-	-DQM_YPPACK=$(abspath $(NATIVE)/tools/yppack/yppack) -DQM_PAYLOAD_DIR=$(PAYLOAD_DIR)
+	-DQM_YPPACK=$(abspath $(YPPACK))
+# What the win32 build makes: everything, or for make dist the updater alone.
+WIN32_TARGETS :=
 
 .PHONY: all help deps host-tools native win32 wine-prefixes run test test-native test-win32 \
 	bench dist clean
@@ -28,8 +35,8 @@ help:
 	@echo "make run        build, then run the updater's main job on the sample payloads"
 	@echo "make test       install what is missing, build, run every test"
 	@echo "make bench      run the benchmarks"
-	@echo "make dist       build, check, then copy the updater and SHA256SUMS into dist/"
-	@echo "make PAYLOADS=DIR   build an updater that carries the four game files of DIR"
+	@echo "make PAYLOADS=DIR       build an updater that carries the four game files of DIR"
+	@echo "make dist PAYLOADS=DIR  build the updater from DIR, check it, and replace dist/ with it"
 	@echo "make deps       install the Debian packages the build and tests need"
 
 deps:
@@ -44,9 +51,12 @@ host-tools: deps
 native: host-tools
 	@cmake --build $(NATIVE)
 
+# The folder is checked before anything is configured or built: one line for each file that
+# cannot be carried.
 win32: host-tools
-	@cmake -S . -B $(WIN32) $(CMAKE_GEN) $(WIN32_FLAGS) >/dev/null
-	@cmake --build $(WIN32)
+	@$(YPPACK) check $(PAYLOAD_DIR)
+	@cmake -S . -B $(WIN32) $(CMAKE_GEN) $(WIN32_FLAGS) -DQM_PAYLOAD_DIR=$(PAYLOAD_DIR) >/dev/null
+	@cmake --build $(WIN32) $(WIN32_TARGETS)
 
 run: win32
 	@tools/run.sh
@@ -71,8 +81,16 @@ test-win32: win32
 bench: native win32
 	@tools/bench.sh
 
+# A release is only ever built from the folder named, in this run: never from the samples.
+ifdef PAYLOADS
+dist: WIN32_TARGETS := --target quillmoor-update
 dist: win32
-	@tools/dist.sh $(EXE) $(PAYLOAD_DIR)
+	@tools/dist.sh $(EXE) $(PAYLOAD_DIR) $(DIST)
+else
+dist:
+	@echo "make dist: the samples are for trying the updater; name the folder of the four new game files: make dist PAYLOADS=DIR" >&2
+	@exit 1
+endif
 
 clean:
 	rm -rf build

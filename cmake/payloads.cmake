@@ -3,66 +3,128 @@ set(QM_PAYLOADS "EXE=quillmoor.exe" "DAT2=mg_data2.mbl" "GRA3=mg_gra3.mbl" "OGG2
 
 set(QM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# qm_embed_payloads(RC_VAR DIR [NAMES res=file ...])
-# Packs each file of DIR with yppack into the build folder at build time and writes a resource
-# script that embeds the packed payloads as RCDATA under their resource names, each with its
-# digest record (codec/digest_record.h) as RCDATA "<name>_DIGEST". Sets RC_VAR to that script.
-# Fails at configure time, naming each file that DIR lacks.
-function(qm_embed_payloads rc_var dir)
-  cmake_parse_arguments(ARG "" "" "NAMES" ${ARGN})
-  if(NOT ARG_NAMES)
-    set(ARG_NAMES ${QM_PAYLOADS})
+# qm_pack_payloads(NAME DIR)
+# qm_pack_payloads(NAME MADE_BY SCRIPT)
+# Packs the four files once for the whole build, however many programs carry them: into
+# ${CMAKE_CURRENT_BINARY_DIR}/NAME of the first call for DIR (or SCRIPT) as <res>.yp, each with
+# its digest record (codec/digest_record.h) as <res>.digest, beside a resource script
+# payloads.rc that embeds them as RCDATA "<res>" and "<res>_DIGEST". Sets NAME to that folder,
+# NAME_FILES to the payloads and records in it, and NAME_TARGET to the target that brings them
+# up to date.
+#
+# DIR's files come from outside the build, often copied with their old time stamps kept, so the
+# records are taken again at every build and a file is packed again exactly when its record
+# changes. A folder that does not hold the four files is refused at build time, before
+# anything is packed (`make` refuses it earlier still, with yppack check).
+#
+# With MADE_BY, `cmake -DOUT=<folder> -P SCRIPT` writes the four files into a folder of its own,
+# once per build folder (again only when SCRIPT or the packer changes); they are packed and
+# recorded, and the written files removed.
+function(qm_pack_payloads name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MADE_BY" "")
+  if(arg_MADE_BY)
+    set(source "${arg_MADE_BY}")
+  else()
+    list(GET arg_UNPARSED_ARGUMENTS 0 source)
   endif()
   if(NOT QM_YPPACK)
     message(FATAL_ERROR "QM_YPPACK is not set: configure with -DQM_YPPACK=<path to yppack>")
   endif()
 
-  set(missing "")
+  string(MD5 key "${source}")
+  get_property(known GLOBAL PROPERTY QM_PACKED_${key})
+  if(known)
+    list(POP_FRONT known folder target)
+    set(${name} "${folder}" PARENT_SCOPE)
+    set(${name}_FILES "${known}" PARENT_SCOPE)
+    set(${name}_TARGET ${target} PARENT_SCOPE)
+    return()
+  endif()
+
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(target qm_packed_${name})
   set(rc_lines "")
-  set(packed_files "")
-  foreach(pair IN LISTS ARG_NAMES)
+  set(packed "")
+  set(records "")
+  set(record_commands "")
+  set(made_commands "")
+  foreach(pair IN LISTS QM_PAYLOADS)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 res)
     list(GET pair 1 file)
-    if(NOT EXISTS "${dir}/${file}")
-      list(APPEND missing "${dir}/${file}")
-      continue()
-    endif()
-    set(packed "${CMAKE_CURRENT_BINARY_DIR}/${rc_var}/${res}.yp")
-    add_custom_command(
-      OUTPUT "${packed}"
-      COMMAND "${QM_YPPACK}" pack "${dir}/${file}" "${packed}"
-      DEPENDS "${dir}/${file}" "${QM_YPPACK}"
-      COMMENT "Packing ${file} as ${res}"
-      VERBATIM)
-    set(digest "${CMAKE_CURRENT_BINARY_DIR}/${rc_var}/${res}.digest")
-    add_custom_command(
-      OUTPUT "${digest}"
-      COMMAND "${CMAKE_COMMAND}" "-DIN=${dir}/${file}" "-DOUT=${digest}"
-              -P "${QM_CMAKE_DIR}/write_digest.cmake"
-      DEPENDS "${dir}/${file}" "${QM_CMAKE_DIR}/write_digest.cmake"
-      COMMENT "Recording the digest of ${file}"
-      VERBATIM)
-    list(APPEND packed_files "${packed}" "${digest}")
+    list(APPEND packed ${folder}/${res}.yp)
+    list(APPEND records ${folder}/${res}.digest)
     # Relative names keep build paths out of the binary.
-    string(APPEND rc_lines "${res} RCDATA \"${res}.yp\"\n")
-    string(APPEND rc_lines "${res}_DIGEST RCDATA \"${res}.digest\"\n")
+    string(APPEND rc_lines "${res} RCDATA \"${res}.yp\"\n${res}_DIGEST RCDATA \"${res}.digest\"\n")
+    if(arg_MADE_BY)
+      list(APPEND made_commands
+           COMMAND "${QM_YPPACK}" pack ${folder}/made/${file} ${folder}/${res}.yp
+           COMMAND ${CMAKE_COMMAND} -DIN=${folder}/made/${file} -DOUT=${folder}/${res}.digest
+                   -P ${QM_CMAKE_DIR}/write_digest.cmake)
+    else()
+      list(APPEND record_commands
+           COMMAND ${CMAKE_COMMAND} "-DIN=${source}/${file}" -DOUT=${folder}/${res}.digest
+                   -P ${QM_CMAKE_DIR}/write_digest.cmake)
+      add_custom_command(
+        OUTPUT ${folder}/${res}.yp
+        COMMAND "${QM_YPPACK}" pack "${source}/${file}" ${folder}/${res}.yp
+        DEPENDS ${folder}/${res}.digest "${QM_YPPACK}"
+        COMMENT "Packing ${file} as ${res}"
+        VERBATIM)
+    endif()
   endforeach()
-  if(missing)
-    list(JOIN missing "\n  " missing_text)
-    message(FATAL_ERROR "payload files missing:\n  ${missing_text}")
+
+  if(arg_MADE_BY)
+    add_custom_command(
+      OUTPUT ${packed} ${records}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/made
+      COMMAND ${CMAKE_COMMAND} -DOUT=${folder}/made -P "${source}"
+      ${made_commands}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/made
+      DEPENDS "${source}" "${QM_YPPACK}" ${QM_CMAKE_DIR}/write_digest.cmake
+      COMMENT "Making and packing the files of ${source}"
+      VERBATIM)
+    add_custom_target(${target} DEPENDS ${packed} ${records})
+  else()
+    # Runs at every build; a record is rewritten only when it changes, so only then do the
+    # payload and the programs that carry it follow.
+    add_custom_target(${target}_records ${record_commands}
+                      BYPRODUCTS ${records}
+                      COMMENT "Taking the digests of the payload files in ${source}"
+                      VERBATIM)
+    add_custom_target(${target} DEPENDS ${packed})
+    add_dependencies(${target} ${target}_records)
   endif()
 
-  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${rc_var}/payloads.rc")
-  file(CONFIGURE OUTPUT "${rc}" CONTENT "${rc_lines}")
-  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${packed_files}")
-  set(${rc_var} "${rc}" PARENT_SCOPE)
+  file(CONFIGURE OUTPUT ${folder}/payloads.rc CONTENT "${rc_lines}")
+  set_property(GLOBAL PROPERTY QM_PACKED_${key} ${folder} ${target} ${packed} ${records})
+  set(${name} "${folder}" PARENT_SCOPE)
+  set(${name}_FILES "${packed};${records}" PARENT_SCOPE)
+  set(${name}_TARGET ${target} PARENT_SCOPE)
+endfunction()
+
+# qm_embed_payloads(RC_VAR DIR)
+# qm_embed_payloads(RC_VAR MADE_BY SCRIPT)
+# The payloads of qm_pack_payloads, compiled once into an object library that every program
+# carrying them links: sets RC_VAR to its objects, to list among a program's sources.
+function(qm_embed_payloads rc_var)
+  qm_pack_payloads(${rc_var} ${ARGN})
+  set(objects ${${rc_var}_TARGET}_objects)
+  if(NOT TARGET ${objects})
+    add_library(${objects} OBJECT ${${rc_var}}/payloads.rc)
+    # windres reports no dependencies; these are the files the script reads.
+    set_source_files_properties(${${rc_var}}/payloads.rc PROPERTIES OBJECT_DEPENDS
+                                "${${rc_var}_FILES}")
+    add_dependencies(${objects} ${${rc_var}_TARGET})
+  endif()
+  set(${rc_var} $<TARGET_OBJECTS:${objects}> PARENT_SCOPE)
 endfunction()
 
 # qm_embed_originals(RC_VAR DIR)
 # Writes a resource script that embeds the four files of DIR unpacked, as RCDATA named after
-# their payloads with "_ORIGINAL" appended, so that a test can compare what it decodes or what
-# the update writes with the files themselves. Sets RC_VAR to that script.
+# their payloads with "_ORIGINAL" appended, so that a test can compare what the update writes
+# with the files themselves. For a test's own small files, never for game files: a program
+# that carries a payload has its digest record to check against. Sets RC_VAR to that script.
 function(qm_embed_originals rc_var dir)
   set(rc_lines "")
   set(files "")

@@ -1,6 +1,11 @@
 # cmake -DIN=FILE -DOUT=RECORD -P write_digest.cmake
 # Writes the digest record of FILE: its size in decimal, one space, its SHA-256 in lowercase hex.
-# The record is left untouched when it already says so, so that nothing downstream rebuilds.
+# The record is left untouched when it already says so, so that nothing downstream rebuilds: the
+# build takes every record again at each run, and what follows a record is rebuilt when its
+# content changes, whatever the file's time stamp says.
+if(NOT EXISTS "${IN}" OR IS_DIRECTORY "${IN}")
+  message(FATAL_ERROR "${IN}: no such file (yppack check DIR says what a payload folder lacks)")
+endif()
 file(SIZE "${IN}" size)
 file(SHA256 "${IN}" hash)
 set(record "${size} ${hash}")

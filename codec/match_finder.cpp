@@ -4,7 +4,11 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "codec/decoder.h"
@@ -17,62 +21,80 @@ namespace {
 constexpr std::size_t kPrefix = yp::kRingSize;
 constexpr std::size_t kSlack = 8;  // word-wise comparison reads this far past the end
 constexpr std::size_t kMinMatch = yp::kLengthTable[0];
-constexpr std::size_t kTreeSlots = 4096;  // a power of two beyond the reach
-static_assert(kTreeSlots > yp::kMaxReach && std::has_single_bit(kTreeSlots));
-constexpr int kHashBits = 16;
+constexpr std::size_t kReachSlots = 4096;  // a power of two beyond the reach
+static_assert(kReachSlots > yp::kMaxReach && std::has_single_bit(kReachSlots));
 constexpr std::size_t kPart = std::size_t{1} << 16;  // positions searched as one job
-constexpr std::size_t kMaxThreads = 8;
+constexpr std::size_t kPrefetchAhead = 16;           // positions a tree head is asked for early
 
-// How many bytes from `len` on a and b have in common, at most `cap`. Reads whole words, up to
-// kSlack - 1 bytes beyond the cap.
-inline std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t len,
-                                std::size_t cap) {
+// How many bytes from `len` on a and b have in common, at most `cap`, and whether a sorts above b
+// there (meaningless at the cap). Reads whole words, up to kSlack - 1 bytes beyond the cap.
+struct Comparison {
+  std::size_t length;
+  bool above;
+};
+
+inline Comparison Compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t len,
+                          std::size_t cap) {
+  static_assert(std::endian::native == std::endian::little);
   while (len < cap) {
     std::uint64_t x, y;
     std::memcpy(&x, a + len, sizeof x);
     std::memcpy(&y, b + len, sizeof y);
     if (const std::uint64_t diff = x ^ y; diff != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        len += static_cast<std::size_t>(std::countr_zero(diff)) / 8;
-      } else {
-        len += static_cast<std::size_t>(std::countl_zero(diff)) / 8;
-      }
-      return std::min(len, cap);
+      // The lowest differing byte comes first in memory.
+      const int bit = std::countr_zero(diff);
+      len += static_cast<std::size_t>(bit) / 8;
+      const std::uint64_t byte = std::uint64_t{0xFF} << (bit & ~7);
+      return {std::min(len, cap), (x & byte) > (y & byte)};
     }
     len += sizeof x;
   }
-  return cap;
+  return {cap, false};
 }
 
-inline std::uint32_t Hash3(const std::uint8_t* p) {
-  const std::uint32_t v =
-      std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
-  return (v * 2654435761u) >> (32 - kHashBits);
+inline std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t len,
+                                std::size_t cap) {
+  return Compare(a, b, len, cap).length;
 }
+
+inline std::uint64_t Word(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+constexpr std::uint64_t kMix1 = 0x9E3779B97F4A7C15u;
+constexpr std::uint64_t kMix2 = 0xC2B2AE3D27D4EB4Fu;
+
+struct Match {
+  std::size_t length = 0;
+  std::uint32_t distance = 0;
+};
 
 // A binary search tree of the suffixes within reach, one per hash of their first three bytes.
 // Each new position becomes the root and the old tree is split around it, so every path from a
 // root runs from newer to older positions: a walk may stop at the first node out of reach, and
 // the links of positions out of reach can be reused. A node that matches the new position as
 // far as a comparison can go is replaced by it, since the newer one serves every later search
-// as well and stays in reach longer.
+// as well and stays in reach longer. The positions in reach alone fix the tree's shape within
+// reach, so a search gives the same answer however long ago the tree was started.
 class SuffixTree {
  public:
   explicit SuffixTree(const std::uint8_t* buffer)
-      : buffer_(buffer), heads_(std::size_t{1} << kHashBits), children_(kTreeSlots) {}
+      : buffer_(buffer), heads_(std::size_t{1} << kHashBits), children_(kReachSlots) {}
 
   // Empties the tree. Only the heads need clearing: a walk reads no node it has not reached
   // from a head.
   void Reset() { std::fill(heads_.begin(), heads_.end(), 0); }
 
-  struct Match {
-    std::size_t length = 0;
-    std::uint32_t distance = 0;
-  };
+  // Asks for the head of position `pos` (with at least kMinMatch bytes left) to be brought near
+  // ahead of its insertion: the heads fill more than the nearest cache.
+  void Prefetch(std::uint32_t pos) const { __builtin_prefetch(&heads_[Hash3(buffer_ + pos)]); }
 
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
-  // match may count) and returns its longest match among the positions in reach.
-  Match Insert(std::uint32_t pos, std::size_t cap) {
+  // match may count) and returns its longest match among the positions in reach. Adds the nodes
+  // it compared to `steps`.
+  Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
     const std::uint8_t* const cur = buffer_ + pos;
     std::uint32_t& head = heads_[Hash3(cur)];
     std::uint32_t node = head;
@@ -80,32 +102,33 @@ class SuffixTree {
     // Where the next node found below (above) the new position is to be linked, and the common
     // length of the nearest node known below (above) it. Every node left to visit lies between
     // those two, so it shares at least the shorter of the two lengths.
-    std::uint32_t* belowLink = &children_[pos % kTreeSlots][kBelow];
-    std::uint32_t* aboveLink = &children_[pos % kTreeSlots][kAbove];
+    std::uint32_t* belowLink = &children_[pos % kReachSlots][kBelow];
+    std::uint32_t* aboveLink = &children_[pos % kReachSlots][kAbove];
     std::size_t belowLength = 0;
     std::size_t aboveLength = 0;
     Match best;
     // Position 0 stands for "no node": it is always out of reach of inserted positions.
-    while (pos - node <= yp::kMaxReach) {
+    const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
+    for (; node >= oldest; ++steps) {
       const std::uint8_t* const other = buffer_ + node;
-      const std::size_t length = CommonLength(other, cur, std::min(belowLength, aboveLength), cap);
-      if (length > best.length) best = {length, pos - node};
-      std::array<std::uint32_t, 2>& children = children_[node % kTreeSlots];
-      if (length == cap) {
+      const Comparison c = Compare(other, cur, std::min(belowLength, aboveLength), cap);
+      if (c.length > best.length) best = {c.length, pos - node};
+      std::array<std::uint32_t, 2>& children = children_[node % kReachSlots];
+      if (c.length == cap) {
         *belowLink = children[kBelow];
         *aboveLink = children[kAbove];
         return best;
       }
       // The nodes between this one and the new position lie in its subtree on their side.
-      if (other[length] < cur[length]) {
+      if (!c.above) {
         *belowLink = node;
         belowLink = &children[kAbove];
-        belowLength = length;
+        belowLength = c.length;
         node = children[kAbove];
       } else {
         *aboveLink = node;
         aboveLink = &children[kBelow];
-        aboveLength = length;
+        aboveLength = c.length;
         node = children[kBelow];
       }
     }
@@ -115,83 +138,303 @@ class SuffixTree {
   }
 
  private:
+  static constexpr int kHashBits = 16;
   static constexpr std::size_t kBelow = 0;  // the subtree of suffixes that sort below a node
   static constexpr std::size_t kAbove = 1;  // ... and above
+
+  static std::uint32_t Hash3(const std::uint8_t* p) {
+    const std::uint32_t v =
+        std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
 
   const std::uint8_t* buffer_;
   std::vector<std::uint32_t> heads_;
   std::vector<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
 };
 
-// Finds the matches of the file positions [first, last) with a fresh tree, which it first fills
-// with the positions in reach of `first`. The result does not depend on where the search
-// started, only on the positions in reach.
-void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::size_t last,
-               SuffixTree& tree, LongestMatches& result) {
-  tree.Reset();
-  const std::size_t end = kPrefix + n;
-  for (std::size_t pos = kPrefix + first - yp::kMaxReach; pos < kPrefix + last; ++pos) {
-    const std::size_t left = end - pos;
-    const std::size_t cap = std::min(left, yp::kMaxCopyLength);
-    const bool wanted = pos >= kPrefix + first;
+// For every copy length of the table, the positions in reach whose first that many bytes hash
+// alike, newest first. Where many suffixes in reach sort alike (tables of counters, say), the
+// tree's walks grow long, while a chain finds the next longer copy in a step or two whatever the
+// data: the lengths of the table are all a search needs to tell apart. A position's hash reads
+// only some of the bytes of the longer lengths; equal bytes still hash alike, and every
+// candidate is compared in full.
+class LengthChains {
+ public:
+  static constexpr std::size_t kLevels = yp::kLengthTable.size();
+  using Hashes = std::array<std::uint32_t, kLevels>;
 
-    SuffixTree::Match best;
-    if (left >= kMinMatch) {
-      best = tree.Insert(static_cast<std::uint32_t>(pos), cap);
-    } else if (wanted) {
-      // Too short to hash: only a copy that covers the rest of the file can start here.
-      for (std::uint32_t distance = 1; distance <= yp::kMaxReach && best.length < cap; ++distance) {
-        if (CommonLength(z + pos - distance, z + pos, 0, cap) == cap) best = {cap, distance};
+  explicit LengthChains(const std::uint8_t* buffer)
+      : buffer_(buffer), heads_(kLevels << kHashBits, 0), older_(kLevels * kReachSlots, 0) {}
+
+  // Forgets every position held so far, which may lie before `floor` or, as a thread takes its
+  // parts from the end backward, after it: from now on the chains hold positions from `floor`
+  // on, each added after the ones before it.
+  void Restart(std::uint32_t floor) { floor_ = floor; }
+
+  // The hashes of position `pos`, with at least kMaxCopyLength bytes left, one per length.
+  Hashes HashesAt(std::uint32_t pos) const {
+    const std::uint8_t* const p = buffer_ + pos;
+    const std::uint64_t first = Word(p);
+    const std::uint64_t mixed = first * kMix1;
+    Hashes hashes;
+    // Unrolled, so that each length is a constant.
+#pragma GCC unroll 16
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      const std::size_t length = yp::kLengthTable[level];
+      std::uint64_t h;
+      if (length <= sizeof first) {
+        h = (first << (64 - 8 * length)) * kMix1;
+      } else {
+        h = (mixed ^ (Word(p + length - sizeof first) * kMix2)) * kMix1;
+        if (length > 2 * sizeof first) h ^= Word(p + length / 2) * kMix2;
       }
+      hashes[level] = static_cast<std::uint32_t>(h >> (64 - kHashBits));
     }
-    if (!wanted) continue;
-    const std::size_t whole = CommonLength(z + pos - kWholeRing, z + pos, 0, cap);
+    return hashes;
+  }
+
+  // Adds position `pos` with its hashes.
+  void Insert(std::uint32_t pos, const Hashes& hashes) {
+#pragma GCC unroll 16
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      std::uint32_t& head = heads_[level << kHashBits | hashes[level]];
+      older_[level * kReachSlots + pos % kReachSlots] = head >= floor_ && head < pos ? head : 0;
+      head = pos;
+    }
+  }
+
+  // The longest match of position `pos` (not yet inserted, with at least kMaxCopyLength bytes
+  // left) among the positions in reach, or one no shorter than the longest table length it
+  // reaches; `known` is a match already known there.
+  Match Longest(std::uint32_t pos, const Hashes& hashes, Match known) const {
+    const std::uint8_t* const cur = buffer_ + pos;
+    const std::uint32_t oldest = std::max(floor_, pos - static_cast<std::uint32_t>(yp::kMaxReach));
+    std::size_t level = 0;
+    while (true) {
+      while (level < kLevels && yp::kLengthTable[level] <= known.length) ++level;
+      if (level == kLevels) return known;
+      const std::size_t wanted = yp::kLengthTable[level];
+      std::uint32_t node = heads_[level << kHashBits | hashes[level]];
+      if (node >= pos) node = 0;  // forgotten: a later part's
+      std::size_t length = 0;
+      for (; node >= oldest; node = older_[level * kReachSlots + node % kReachSlots]) {
+        length = CommonLength(buffer_ + node, cur, 0, yp::kMaxCopyLength);
+        if (length >= wanted) break;
+      }
+      if (node < oldest) return known;  // nothing reaches the next length
+      known = {length, pos - node};
+    }
+  }
+
+ private:
+  static constexpr int kHashBits = 13;
+
+  const std::uint8_t* buffer_;
+  std::vector<std::uint32_t> heads_;
+  std::vector<std::uint32_t> older_;  // per level and slot: the next older position of its chain
+  std::uint32_t floor_ = 0;
+};
+
+// A thread's search: a tree it carries on from one part to the next where they meet, and the
+// chains it turns to where the tree's walks grow long.
+struct Searcher {
+  explicit Searcher(const std::uint8_t* buffer) : tree(buffer) {}
+  SuffixTree tree;
+  std::optional<LengthChains> chains;  // made when first needed: most files never need them
+  std::size_t treeEnd = 0;  // the buffer position the tree holds every position below, or 0
+};
+
+// Over a stretch of this many positions the tree may compare this many nodes per position on
+// average before the rest of the part turns to the chains. Where that happens depends only on
+// the file and the part, so the result depends on nothing else.
+constexpr std::size_t kStretch = 4096;
+constexpr std::size_t kDeepSteps = 24;
+
+// The exact longest match at a position near the end of the file, by trying every distance in
+// reach: for the last two bytes, too few to hash, and in the chains for the last kMaxCopyLength,
+// whose hashes would read past the end.
+Match LongestNearTheEnd(const std::uint8_t* z, std::size_t pos, std::size_t cap) {
+  Match best;
+  for (std::uint32_t distance = 1; distance <= yp::kMaxReach && best.length < cap; ++distance) {
+    const std::size_t length = CommonLength(z + pos - distance, z + pos, 0, cap);
+    if (length > best.length) best = {length, distance};
+  }
+  return best;
+}
+
+// Finds the matches of the file positions [first, last).
+void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::size_t last,
+               Searcher& searcher, LongestMatches& result) {
+  const std::size_t end = kPrefix + n;
+  std::size_t pos = kPrefix + first;
+  if (searcher.treeEnd != pos) {
+    // Fills a fresh tree with the positions in reach of `first`.
+    searcher.tree.Reset();
+    std::size_t unused = 0;
+    for (std::size_t fill = pos - yp::kMaxReach; fill < pos && end - fill >= kMinMatch; ++fill) {
+      searcher.tree.Insert(static_cast<std::uint32_t>(fill),
+                           std::min(end - fill, yp::kMaxCopyLength), unused);
+    }
+  }
+  searcher.treeEnd = 0;
+  const auto keep = [&](std::size_t at, Match best) {
+    const std::size_t left = end - at;
+    const std::size_t whole =
+        CommonLength(z + at - kWholeRing, z + at, 0, std::min(left, yp::kMaxCopyLength));
     if (whole > best.length) best = {whole, kWholeRing};
     if (best.length >= kMinMatch || best.length == left) {
-      result.length[pos - kPrefix] = static_cast<std::uint8_t>(best.length);
-      result.distance[pos - kPrefix] = static_cast<std::uint16_t>(best.distance);
+      result.length[at - kPrefix] = static_cast<std::uint8_t>(best.length);
+      result.distance[at - kPrefix] = static_cast<std::uint16_t>(best.distance);
     }
+    return best;
+  };
+
+  // The tree, stretch by stretch, while its walks stay short.
+  bool deep = false;
+  for (; pos < kPrefix + last && !deep;) {
+    const std::size_t stretchEnd = std::min(pos + kStretch, kPrefix + last);
+    std::size_t steps = 0;
+    for (; pos < stretchEnd; ++pos) {
+      const std::size_t left = end - pos;
+      const std::size_t cap = std::min(left, yp::kMaxCopyLength);
+      if (left >= kMinMatch) {
+        if (left >= kPrefetchAhead + kMinMatch) {
+          searcher.tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
+        }
+        keep(pos, searcher.tree.Insert(static_cast<std::uint32_t>(pos), cap, steps));
+      } else {
+        // Too short to hash: only a copy that covers the rest of the file can start here.
+        keep(pos, LongestNearTheEnd(z, pos, cap));
+      }
+    }
+    deep = steps > kDeepSteps * kStretch;
+  }
+  if (!deep) {
+    searcher.treeEnd = pos;
+    return;
+  }
+
+  // The chains for the rest of the part, filled first with the positions in reach.
+  if (!searcher.chains) searcher.chains.emplace(z);
+  LengthChains& chains = *searcher.chains;
+  chains.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
+  const std::size_t chainEnd = end - std::min(end, yp::kMaxCopyLength);
+  for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chainEnd); ++fill) {
+    chains.Insert(static_cast<std::uint32_t>(fill),
+                  chains.HashesAt(static_cast<std::uint32_t>(fill)));
+  }
+  Match previous;
+  for (; pos < kPrefix + last; ++pos) {
+    const std::size_t left = end - pos;
+    const std::size_t cap = std::min(left, yp::kMaxCopyLength);
+    if (pos >= chainEnd) {
+      keep(pos, LongestNearTheEnd(z, pos, cap));
+      continue;
+    }
+    // The match one position back, one byte shorter, holds here too: the chains need only
+    // look for a longer one.
+    Match known;
+    if (previous.length > 1) {
+      known = {CommonLength(z + pos - previous.distance, z + pos, previous.length - 1, cap),
+               previous.distance};
+    }
+    const LengthChains::Hashes hashes = chains.HashesAt(static_cast<std::uint32_t>(pos));
+    previous = keep(pos, chains.Longest(static_cast<std::uint32_t>(pos), hashes, known));
+    chains.Insert(static_cast<std::uint32_t>(pos), hashes);
   }
 }
 
 }  // namespace
 
-LongestMatches FindLongestMatches(std::span<const std::uint8_t> data,
-                                  const std::function<void(std::size_t)>& progress) {
-  const std::size_t n = data.size();
-  std::vector<std::uint8_t> buffer(kPrefix + n + kSlack, 0);
-  std::copy(data.begin(), data.end(), buffer.begin() + kPrefix);
-  const std::uint8_t* const z = buffer.data();
+// The buffer, the parts and the threads of one search. With one thread the caller searches
+// every part, in order, before the search is handed over; with more, helper threads take the
+// parts from the end of the file backward, and each finished part moves a frontier towards the
+// start, behind which every match is final.
+struct MatchSearch::State {
+  State(std::span<const std::uint8_t> data, std::size_t threads)
+      : n(data.size()), parts((n + kPart - 1) / kPart), buffer(kPrefix + n + kSlack, 0) {
+    std::copy(data.begin(), data.end(), buffer.begin() + kPrefix);
+    result.length.assign(n, 0);
+    result.distance.assign(n, 0);
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(parts, 1));
+    searchers.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) searchers.emplace_back(buffer.data());
+    finished.assign(parts, false);
+    frontier = parts;
+  }
 
-  LongestMatches result;
-  result.length.assign(n, 0);
-  result.distance.assign(n, 0);
+  void Search(std::size_t part, Searcher& searcher) {
+    const std::size_t first = part * kPart;
+    const std::size_t last = std::min(n, first + kPart);
+    FindRange(buffer.data(), n, first, last, searcher, result);
+    done += last - first;
+  }
 
-  // The file is searched in fixed parts on several threads; each part costs an extra reach of
-  // insertions. The parts depend only on the file's size, and the results not even on that.
-  const std::size_t parts = (n + kPart - 1) / kPart;
-  const std::size_t threads =
-      std::min({std::max<std::size_t>(std::thread::hardware_concurrency(), 1), kMaxThreads, parts});
-  std::vector<SuffixTree> trees;
-  trees.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i) trees.emplace_back(z);
-  std::atomic<std::size_t> nextPart = 0;
-  std::atomic<std::size_t> done = 0;
-  auto work = [&](SuffixTree& tree, bool reports) {
-    for (std::size_t part; (part = nextPart++) < parts;) {
-      const std::size_t first = part * kPart;
-      const std::size_t last = std::min(n, first + kPart);
-      FindRange(z, n, first, last, tree, result);
-      done += last - first;
-      // The caller's callback is only ever called on the caller's thread.
-      if (reports && progress) progress(done);
+  void SearchBackward(Searcher& searcher) {
+    for (std::size_t taken; (taken = nextPart++) < parts;) {
+      const std::size_t part = parts - 1 - taken;
+      Search(part, searcher);
+      const std::lock_guard lock(mutex);
+      finished[part] = true;
+      while (frontier > 0 && finished[frontier - 1]) --frontier;
+      moved.notify_all();
     }
-  };
+  }
+
+  const std::size_t n;
+  const std::size_t parts;
+  std::vector<std::uint8_t> buffer;
+  LongestMatches result;
+  std::vector<Searcher> searchers;
+  std::atomic<std::size_t> nextPart = 0;
+  std::atomic<std::size_t> done = 0;  // positions searched
+  std::mutex mutex;
+  std::condition_variable moved;
+  std::vector<bool> finished;  // per part; under the mutex
+  std::size_t frontier;        // the first part of those all finished up to the end; ditto
   std::vector<std::jthread> helpers;
-  for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work, std::ref(trees[i]), false);
-  if (parts > 0) work(trees[0], true);
-  helpers.clear();  // joins
-  return result;
+};
+
+MatchSearch::MatchSearch(std::span<const std::uint8_t> data, std::size_t threads,
+                         const std::function<void(std::size_t)>& progress)
+    : state_(std::make_unique<State>(data, threads)), progress_(progress) {
+  State& s = *state_;
+  if (s.searchers.size() == 1) {
+    // In order, so that the tree carries on from each part to the next.
+    for (std::size_t part = 0; part < s.parts; ++part) {
+      s.Search(part, s.searchers[0]);
+      if (progress_) progress_(s.done);
+    }
+    s.frontier = 0;
+    return;
+  }
+  for (Searcher& searcher : s.searchers) {
+    s.helpers.emplace_back([&s, &searcher] { s.SearchBackward(searcher); });
+  }
+}
+
+MatchSearch::~MatchSearch() = default;  // the helpers join first: they were made last
+
+void MatchSearch::AwaitFrom(std::size_t pos) {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  while (s.frontier * kPart > pos) {
+    s.moved.wait(lock);
+  }
+  lock.unlock();
+  // The caller's callback is only ever called on the caller's thread.
+  if (progress_) progress_(s.done);
+}
+
+const LongestMatches& MatchSearch::matches() const { return state_->result; }
+
+LongestMatches FindLongestMatches(std::span<const std::uint8_t> data, std::size_t threads,
+                                  const std::function<void(std::size_t)>& progress) {
+  MatchSearch search(data, threads, progress);
+  search.AwaitFrom(0);
+  return search.matches();
 }
 
 }  // namespace yp

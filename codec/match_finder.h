@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,17 +16,45 @@ inline constexpr std::uint16_t kWholeRing = 16384;  // the distance that the cod
 
 struct LongestMatches {
   // Per position p: the longest match, capped at the longest copy and at the bytes left, when it
-  // is long enough to be coded (3 or more) or reaches the end of the file; 0 otherwise. A match
-  // that reaches the end serves every copy length that covers the rest of the file, since the
-  // bytes a copy produces past the end are never written.
+  // is long enough to be coded (3 or more) or reaches the end of the file; 0 otherwise. Where the
+  // search turns to its hash chains, it may be shorter, but never shorter than the longest copy
+  // length of the table that the longest match reaches: it serves the same copies. Within the
+  // last kMaxCopyLength bytes it is always the longest. A match that reaches the end serves every
+  // copy length that covers the rest of the file, since the bytes a copy produces past the end
+  // are never written.
   std::vector<std::uint8_t> length;
   // One distance (1..4095, or kWholeRing) at which that match starts; unset where length is 0.
   std::vector<std::uint16_t> distance;
 };
 
-// Exact, not heuristic: no match is missed. `progress` (may be empty) is told the number of
+// The search behind the packer's parse, which goes through the file backward. With more than
+// one thread, it runs on helper threads from the end of the file towards the start while the
+// caller follows it; with one, it is done by the time the constructor returns. Exact, and its
+// result the same for any number of threads. `progress` (may be empty) is told the number of
+// positions done now and then, always on the caller's thread.
+class MatchSearch {
+ public:
+  MatchSearch(std::span<const std::uint8_t> data, std::size_t threads,
+              const std::function<void(std::size_t done)>& progress);
+  MatchSearch(const MatchSearch&) = delete;
+  MatchSearch& operator=(const MatchSearch&) = delete;
+  ~MatchSearch();
+
+  // Returns once the matches of every position from `pos` on are final.
+  void AwaitFrom(std::size_t pos);
+  // Final from where AwaitFrom last returned.
+  const LongestMatches& matches() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::function<void(std::size_t)> progress_;
+};
+
+// Exact, not heuristic: no match is missed. Searches on up to `threads` threads (at least one);
+// the result is the same for any number. `progress` (may be empty) is told the number of
 // positions done now and then.
-LongestMatches FindLongestMatches(std::span<const std::uint8_t> data,
+LongestMatches FindLongestMatches(std::span<const std::uint8_t> data, std::size_t threads,
                                   const std::function<void(std::size_t done)>& progress);
 
 }  // namespace yp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codec/decoder.h"
@@ -18,7 +19,7 @@ constexpr std::size_t kPlaces = yp::kItemsPerGroup;
 constexpr std::uint32_t kGroupCost = 1 + yp::kItemsPerGroup;
 constexpr std::uint32_t kCopyCost = 1;
 constexpr std::size_t kLengthCodes = yp::kLengthTable.size();
-constexpr std::size_t kProgressStep = std::size_t{1} << 16;
+constexpr std::size_t kStep = std::size_t{1} << 16;  // positions parsed between looks at the search
 
 // A cost and the item that achieves it in one word: the cost above kChoiceBits, the item below
 // (kLiteral, or a copy's length code plus one). The minimum of such words is the cheapest item,
@@ -55,20 +56,25 @@ void PutU24(std::uint8_t* at, std::size_t value) {
   for (std::size_t i = 0; i < 3; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// Backward over the file: the cheapest encoding of data[p..] for each place of the group at
-// which its first item falls. Only the longest match at a position matters, since every copy
-// costs the same and each shorter table length is a prefix of it. Leaves in `choice` the best
-// item per position and place, and returns the stream length of the whole file.
+// Backward over the file of `n` bytes, close behind the search: the cheapest encoding of
+// data[p..] for each place of the group at which its first item falls. Only the longest match at
+// a position matters, since every copy costs the same and each shorter table length is a prefix
+// of it. Leaves in `choice` the best item per position and place, and returns the stream length
+// of the whole file.
 // Built for a wider vector unit too where the processor has one; the results are the same.
 __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
-    const LongestMatches& matches, std::vector<std::uint8_t>& choice,
+    std::size_t n, MatchSearch& search, std::uint8_t* choice,
     const std::function<void(std::size_t)>& progress) {
-  const std::size_t n = matches.length.size();
-  choice.resize(n * kPlaces);
+  const LongestMatches& matches = search.matches();
   std::vector<Costs> rows(kRowRing, Costs{});           // the end of the file costs nothing
   const Costs groupCost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
+  std::size_t ready = n;                                // the matches are final from here on
   for (std::size_t p = n; p-- > 0;) {
-    if (p % kProgressStep == 0 && progress) progress(n - p);
+    if (p < ready) {
+      progress(n - 1 - p);
+      ready = p - p % kStep;
+      search.AwaitFrom(ready);
+    }
     Costs best = rows[(p + 1) % kRowRing] | kLiteral;
     const std::size_t length = matches.length[p];
     if (length == n - p) {
@@ -84,7 +90,7 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     const Costs ahead = (best & ~kChoiceMask) + groupCost;
     rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
     const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
-    std::memcpy(choice.data() + p * kPlaces, &picks, kPlaces);
+    std::memcpy(choice + p * kPlaces, &picks, kPlaces);
   }
   // Row 0 as seen from the place before place 0.
   return rows[0][kPlaces - 1] >> kChoiceBits;
@@ -93,22 +99,31 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
 }  // namespace
 
 std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
-                               const std::function<void(std::size_t, std::size_t)>& progress) {
+                               const std::function<void(std::size_t, std::size_t)>& progress,
+                               std::size_t threads) {
   const std::size_t n = data.size();
   if (n > yp::kMaxDecodedSize) {
     throw PackError("the file has " + std::to_string(n) + " bytes, more than the " +
                     std::to_string(yp::kMaxDecodedSize) + " that a payload can hold");
   }
-  const std::size_t total = 2 * n;
-  auto report = [&](std::size_t offset) {
-    return [&progress, offset, total](std::size_t done) {
-      if (progress) progress(offset + done, total);
-    };
+  // The search and the parse each count for half of the work; they may run side by side.
+  std::size_t searched = 0;
+  std::size_t parsed = 0;
+  const auto report = [&] {
+    if (progress) progress(searched + parsed, 2 * n);
   };
-
-  const LongestMatches matches = FindLongestMatches(data, report(0));
-  std::vector<std::uint8_t> choice;
-  const std::uint32_t streamLength = n == 0 ? 0 : ChooseItems(matches, choice, report(n));
+  MatchSearch search(data, threads, [&](std::size_t done) {
+    searched = done;
+    report();
+  });
+  // Written in full before it is read: no need to clear it first.
+  const auto choice = std::make_unique_for_overwrite<std::uint8_t[]>(n * kPlaces);
+  const std::uint32_t streamLength =
+      n == 0 ? 0 : ChooseItems(n, search, choice.get(), [&](std::size_t done) {
+        parsed = done;
+        report();
+      });
+  const LongestMatches& matches = search.matches();
   if (streamLength > yp::kMaxStreamLength) {
     throw PackError("the packed stream would have " + std::to_string(streamLength) + " bytes, " +
                     std::to_string(streamLength - yp::kMaxStreamLength) + " more than the " +
@@ -139,7 +154,7 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
     out[at++] = static_cast<std::uint8_t>(distance >> 4);
     p += std::min<std::size_t>(yp::kLengthTable[code], n - p);
   }
-  if (progress) progress(total, total);
+  if (progress) progress(2 * n, 2 * n);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace yp {
@@ -18,10 +19,12 @@ class PackError : public std::runtime_error {
 
 // Returns the whole payload (header and stream). No other payload of the same file is shorter:
 // the parse is an exact optimum over every literal and copy the format can code. The result
-// depends on nothing but `data`. `progress`, when set, is told now and then how much of the work
-// is done. Throws PackError when the file is over 16,777,215 bytes or its stream would be.
+// depends on nothing but `data`, not on `threads`, the most threads the work may use (by default
+// one per processor). `progress`, when set, is told now and then how much of the work is done.
+// Throws PackError when the file is over 16,777,215 bytes or its stream would be.
 std::vector<std::uint8_t> Pack(
     std::span<const std::uint8_t> data,
-    const std::function<void(std::size_t done, std::size_t total)>& progress = {});
+    const std::function<void(std::size_t done, std::size_t total)>& progress = {},
+    std::size_t threads = std::thread::hardware_concurrency());
 
 }  // namespace yp

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs every benchmark: the codec natively, then the Windows-side ones under Wine.
+# Runs every benchmark: the codec natively, whole-process packing against `lz4 -9`, then the
+# Windows-side ones under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build/native/bench/codec_bench --benchmark_min_time=0.3
+bench/pack_vs_lz4.sh
 
 benches=()
 for b in build/win32/bench/win32/*.exe; do

@@ -5,7 +5,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <span>
 
+#include "codec/decoder.h"
+#include "codec/digest_record.h"
+#include "codec/payload_list.h"
+#include "tests/support/vector_sink.h"
 #include "ui/toolkit/font.h"
 
 #include "win32/gdi.h"
@@ -344,11 +350,42 @@ HFONT UpdaterFont(int height) {
   return font;
 }
 
+namespace {
+
+std::optional<std::span<const std::uint8_t>> RcData(HMODULE module, const std::wstring& name) {
+  HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!found) return std::nullopt;
+  const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+  return std::span(data, SizeofResource(module, found));
+}
+
+std::string Decoded(HMODULE updater, const std::wstring& resource) {
+  const auto payload = RcData(updater, resource);
+  const auto record = RcData(updater, resource + yp::kDigestSuffix);
+  if (!payload || !record) return {};
+  const auto expected = yp::ParseDigestRecord(*record);
+  auto state = std::make_unique<yp::DecoderState>();
+  yp::SpanSource source(payload->data(), payload->size());
+  yp_test::VectorSink sink;
+  yp::Prime(*state, source);
+  state->sink = &sink;
+  if (yp::DecodePayload(*state) != yp::DecodeResult::Complete || !expected ||
+      expected->size != sink.bytes.size() || expected->sha256 != yp::Sha256Of(sink.bytes)) {
+    return {};
+  }
+  return std::string(sink.bytes.begin(), sink.bytes.end());
+}
+
+}  // namespace
+
 std::string Original(const wchar_t* resource) {
-  HRSRC found = FindResourceW(nullptr, resource, MAKEINTRESOURCEW(10));  // RT_RCDATA
-  if (!found) return {};
-  const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-  return std::string(data, SizeofResource(nullptr, found));
+  // Read once: a test may replace or remove the updater's copy later.
+  static std::map<std::wstring, std::string> files;
+  if (const auto known = files.find(resource); known != files.end()) return known->second;
+  const win32::Library updater(
+      LoadLibraryExW(kUpdater, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!updater) return {};
+  return files[resource] = Decoded(updater.get(), resource);
 }
 
 void CleanUp(std::initializer_list<std::filesystem::path> trees) {

@@ -206,17 +206,18 @@ Image ExpectedBanner(int dpi);
 // What the marker file of a game folder made by a test holds.
 inline constexpr char kMarkerContent[] = "marker of the installed game";
 
-// The four files the updater replaces, each with the resource under which a driver built with
-// qm_embed_originals carries the file its payload was packed from.
+// The four files the updater replaces, each with the updater's payload of its new version.
 struct Target {
   const wchar_t* original;
   const wchar_t* file;
 };
-inline constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe"},
-                                                    {L"DAT2_ORIGINAL", L"mg_data2.mbl"},
-                                                    {L"GRA3_ORIGINAL", L"mg_gra3.mbl"},
-                                                    {L"OGG2_ORIGINAL", L"mg_ogg2.mbl"}}};
-// The contents of the driver's resource `resource` ("" when it carries none).
+inline constexpr std::array<Target, 4> kTargets = {{{L"EXE", L"quillmoor.exe"},
+                                                    {L"DAT2", L"mg_data2.mbl"},
+                                                    {L"GRA3", L"mg_gra3.mbl"},
+                                                    {L"OGG2", L"mg_ogg2.mbl"}}};
+// The file the updater (kUpdater) carries as its payload `resource`, decoded and checked against
+// the record the build took of the file it was packed from; "" when the updater carries no such
+// payload or it is not that file. The drivers carry no copies of the game files.
 std::string Original(const wchar_t* resource);
 
 // What a test leaves behind, taken away before and after it: the registry record and the

@@ -1,6 +1,6 @@
 # An update cut off at each step of its job, then the real updater started again. cut_update is
 # the job built with its steps reported (qm_update_steps), carrying the updater's payloads; the
-# driver carries cut_update and the files the payloads were packed from.
+# driver carries cut_update and compares what it finds with the files the updater carries.
 set(cut_update_dir ${CMAKE_CURRENT_BINARY_DIR}/cut_update)
 qm_embed_payloads(QM_CUT_UPDATE_RC ${QM_PAYLOAD_DIR})
 add_executable(cut_update ${CMAKE_CURRENT_LIST_DIR}/cut_update.cpp
@@ -15,9 +15,8 @@ file(CONFIGURE OUTPUT ${cut_update_rc}
      CONTENT "CUT_UPDATE RCDATA \"${cut_update_dir}/cut_update.exe\"\n")
 set_source_files_properties(${cut_update_rc} PROPERTIES OBJECT_DEPENDS
                             ${cut_update_dir}/cut_update.exe)
-qm_embed_originals(QM_CUT_ORIGINALS_RC ${QM_PAYLOAD_DIR})
 add_executable(qm_e2e_interrupted_update ${CMAKE_CURRENT_LIST_DIR}/interrupted_update_test.cpp
-                                         ${cut_update_rc} ${QM_CUT_ORIGINALS_RC})
+                                         ${cut_update_rc})
 add_dependencies(qm_e2e_interrupted_update cut_update)
 target_link_libraries(qm_e2e_interrupted_update PRIVATE qm_e2e_driver_support GTest::gtest_main)
 qm_warnings(qm_e2e_interrupted_update)

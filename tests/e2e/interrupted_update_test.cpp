@@ -2,7 +2,7 @@
 // cut every target is the whole old or the whole new file; after the second start all four are
 // one version (the new one wherever the staged files were complete), the player has been told
 // once, and nothing of the updater's is left. The job is cut by cut_update, the same job built
-// with its steps reported; the driver carries it and the files the payloads were packed from.
+// with its steps reported; the driver carries it and reads the new files from the updater.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,14 +29,14 @@ constexpr wchar_t kCompleted[] = L"前回中断されたアップデートを完
 constexpr wchar_t kUndone[] = L"前回中断されたアップデートを取り消しました";
 
 struct Target {
-  const wchar_t* original;  // resource of this driver: the file the payload was packed from
+  const wchar_t* original;  // the updater's payload of the new file (driver_support's Original)
   const wchar_t* file;
   bool installed;  // the installed game has an older version; mg_data2.mbl it lacks
 };
-constexpr std::array<Target, 4> kTargets = {{{L"EXE_ORIGINAL", L"quillmoor.exe", true},
-                                             {L"DAT2_ORIGINAL", L"mg_data2.mbl", false},
-                                             {L"GRA3_ORIGINAL", L"mg_gra3.mbl", true},
-                                             {L"OGG2_ORIGINAL", L"mg_ogg2.mbl", true}}};
+constexpr std::array<Target, 4> kTargets = {{{L"EXE", L"quillmoor.exe", true},
+                                             {L"DAT2", L"mg_data2.mbl", false},
+                                             {L"GRA3", L"mg_gra3.mbl", true},
+                                             {L"OGG2", L"mg_ogg2.mbl", true}}};
 
 std::string Resource(const wchar_t* name) {
   HRSRC found = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
@@ -69,7 +69,7 @@ Contents Installed() {
 
 Contents Updated() {
   Contents contents{{L"mg_data.mbl", kMarker}};
-  for (const Target& t : kTargets) contents[t.file] = Resource(t.original);
+  for (const Target& t : kTargets) contents[t.file] = Original(t.original);
   return contents;
 }
 
@@ -104,7 +104,7 @@ void ExpectEveryTargetWhole(const fs::path& game) {
       EXPECT_FALSE(t.installed) << fs::path(t.file) << " missing after the cut";
       continue;
     }
-    EXPECT_TRUE(found->second == Resource(t.original) ||
+    EXPECT_TRUE(found->second == Original(t.original) ||
                 (t.installed && found->second == OldContent(t)))
         << fs::path(t.file) << " is neither the old file nor the new one after the cut";
   }

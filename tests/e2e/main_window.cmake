@@ -1,10 +1,7 @@
-# The main window and the whole run end to end: a driver that carries the files the updater's
-# payloads were packed from, to compare what the update writes with them.
-qm_embed_originals(QM_MAIN_WINDOW_ORIGINALS_RC ${QM_PAYLOAD_DIR})
-
+# The main window and the whole run end to end: a driver that compares what the update writes
+# with the files the updater carries (driver_support's Original).
 add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
-                                  ${CMAKE_CURRENT_LIST_DIR}/banner_test.cpp
-                                  ${QM_MAIN_WINDOW_ORIGINALS_RC})
+                                  ${CMAKE_CURRENT_LIST_DIR}/banner_test.cpp)
 target_link_libraries(qm_e2e_main_window PRIVATE qm_e2e_driver_support GTest::gtest_main)
 qm_warnings(qm_e2e_main_window)
 

@@ -1,8 +1,7 @@
 // The main window and the whole run, worked as a person would against the real updater: the
 // banner, the layout, the update and its completion message, the game folder found through the
 // dialog at start-up or changed through "アップデート先変更", and the failures that are shown
-// while the window stays usable. The driver carries the files the updater's payloads were
-// packed from, to compare the written files with.
+// while the window stays usable. The written files are compared with those the updater carries.
 #include <gtest/gtest.h>
 
 #include <algorithm>

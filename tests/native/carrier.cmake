@@ -15,20 +15,13 @@ foreach(pair IN LISTS QM_PAYLOADS)
 endforeach()
 
 set(QM_YPPACK $<TARGET_FILE:yppack>)
-qm_embed_payloads(QM_CARRIER_RC ${QM_CARRIER_FILES})
-get_filename_component(rc_dir ${QM_CARRIER_RC} DIRECTORY)
-set(carried "")
-foreach(pair IN LISTS QM_PAYLOADS)
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 res)
-  list(APPEND carried ${rc_dir}/${res}.yp ${rc_dir}/${res}.digest)
-endforeach()
+qm_pack_payloads(carrier_payloads ${QM_CARRIER_FILES})
 add_custom_command(
   OUTPUT ${QM_CARRIER_EXE}
-  COMMAND ${QM_MINGW_WINDRES} -i ${QM_CARRIER_RC} -o ${rc_dir}/carrier.o
-  COMMAND ${QM_MINGW_LD} --subsystem windows -e 0 -s -o ${QM_CARRIER_EXE} ${rc_dir}/carrier.o
-  DEPENDS ${QM_CARRIER_RC} ${carried}
-  WORKING_DIRECTORY ${rc_dir}
+  COMMAND ${QM_MINGW_WINDRES} -i payloads.rc -o carrier.o
+  COMMAND ${QM_MINGW_LD} --subsystem windows -e 0 -s -o ${QM_CARRIER_EXE} carrier.o
+  DEPENDS ${carrier_payloads}/payloads.rc ${carrier_payloads_FILES} ${carrier_payloads_TARGET}
+  WORKING_DIRECTORY ${carrier_payloads}
   COMMENT "Building the payload carrier"
   VERBATIM)
 add_custom_target(carrier DEPENDS ${QM_CARRIER_EXE})

@@ -131,13 +131,15 @@ TEST_F(PackerCli, ExplainsItsUsage) {
   EXPECT_NE(help.out.find("yppack pack IN OUT"), std::string::npos);
   EXPECT_NE(help.out.find("yppack unpack IN OUT"), std::string::npos);
   for (const char* usage :
-       {"yppack unpack --lenient IN OUT", "yppack info PAYLOAD", "yppack verify UPDATER [DIR]"}) {
+       {"yppack unpack --lenient IN OUT", "yppack info PAYLOAD", "yppack info --lenient PAYLOAD",
+        "yppack check DIR", "yppack verify UPDATER [DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
 
   for (const std::string args :
        {"", "pack onlyone", "squeeze a b", "pack a b c", "unpack a b c", "unpack --strict a b",
-        "info", "info a b", "verify", "verify a b c"}) {
+        "info", "info a b", "info --lenient", "info --strict a", "check", "check a b", "verify",
+        "verify a b c"}) {
     SCOPED_TRACE(args);
     const Outcome wrong = Yppack(args);
     EXPECT_EQ(wrong.exitCode, 2);
@@ -266,21 +268,95 @@ TEST_F(PackerCli, DescribesAPayload) {
     EXPECT_NE(good.out.find(line), std::string::npos) << line << good.out;
   }
 
-  // What the header holds is shown also when it is not what the packer writes, and the status
-  // says so; a truncated payload has no digest.
-  const Outcome odd = Yppack("info " + Path("signature.yp"));
-  EXPECT_EQ(odd.exitCode, 1);
-  EXPECT_NE(odd.out.find("  signature      58 50 \"XP\"\n"), std::string::npos) << odd.out;
-  EXPECT_NE(odd.out.find(Sha256Hex(text)), std::string::npos) << odd.out;
-  EXPECT_NE(odd.err.find((dir_ / "signature.yp").string() + ": is not a YP payload as yppack "
-                                                            "writes it: it does not start"),
-            std::string::npos)
-      << odd.err;
-  const Outcome cut = Yppack("info " + Path("cut.yp"));
-  EXPECT_EQ(cut.exitCode, 1);
-  EXPECT_NE(cut.out.find("  decoded size   " + std::to_string(text.size())), std::string::npos);
-  EXPECT_EQ(cut.out.find("sha256"), std::string::npos) << cut.out;
-  EXPECT_NE(cut.err.find((dir_ / "cut.yp").string() + ": truncated"), std::string::npos) << cut.err;
+  // What is not a payload as the packer writes it is refused in one line, as unpack refuses it;
+  // with --lenient its header is shown under a line that says what it is. A truncated payload
+  // has no digest either way.
+  WriteText(dir_ / "text", "a file that is no payload, whatever its first bytes say");
+  struct Case {
+    const char* file;
+    bool lenient;
+    int exitCode;
+    std::vector<std::string> out;  // lines of the output; none at all when empty
+    std::string err;               // the one line of the error, after the file's name
+  };
+  const std::string notAsPacked = "  not a YP payload as yppack writes it: ";
+  const std::string hint = " (yppack info --lenient shows what its header holds)\n";
+  const std::vector<Case> cases = {
+      {"signature.yp", false, 1, {}, ": is not a YP payload: it does not start with \"YP\"" + hint},
+      {"signature.yp",
+       true,
+       0,
+       {notAsPacked + "it does not start with \"YP\"; what its header holds",
+        "  signature      58 50 \"XP\"\n", "  sha256         " + Sha256Hex(text) + "\n"},
+       ""},
+      {"text", false, 1, {}, ": is not a YP payload: it does not start with \"YP\"" + hint},
+      {"cut.yp", false, 1, {}, ": is not a YP payload: truncated: its header gives a stream of"},
+      {"cut.yp",
+       true,
+       1,
+       {notAsPacked + "truncated", "  decoded size   " + std::to_string(text.size()) + " bytes\n"},
+       ": truncated payload"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.lenient ? " --lenient" : ""));
+    const Outcome run =
+        Yppack(std::string("info ") + (c.lenient ? "--lenient " : "") + Path(c.file));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.out.empty()) EXPECT_EQ(run.out, "");
+    for (const std::string& line : c.out) {
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
+    if (c.lenient && c.exitCode != 0) EXPECT_EQ(run.out.find("sha256"), std::string::npos);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.rfind("yppack: " + (dir_ / c.file).string() + c.err, 0), 0u) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+  }
+  // A payload as the packer writes it reads the same with --lenient, and nothing is marked.
+  const Outcome lenient = Yppack("info --lenient " + Path("good.yp"));
+  EXPECT_EQ(lenient.exitCode, 0);
+  EXPECT_EQ(lenient.out, good.out);
+}
+
+// A payload folder with several faults at once: one line for each, in the payload list's order,
+// and nothing built from it; a file that is not carried is warned about and does not stop it.
+TEST_F(PackerCli, ChecksAFolderToBuildFrom) {
+  const fs::path folder = dir_ / "new files ü";
+  fs::create_directories(folder / "mg_gra3.mbl");
+  WriteText(folder / "quillmoor.exe", "");
+  WriteText(folder / "MG_DATA2.MBL", "new data");
+  WriteText(folder / "readme.txt", "notes");
+  const Outcome bad = Yppack("check " + Path("new files ü"));
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.out, "");
+  const std::string at = "yppack: " + folder.string() + "/";
+  EXPECT_EQ(bad.err,
+            at + "quillmoor.exe: is empty: the updater would empty every player's quillmoor.exe\n" +
+                at +
+                "mg_data2.mbl: missing; the folder has \"MG_DATA2.MBL\", whose name differs "
+                "only in case\n" +
+                at + "mg_gra3.mbl: is a folder, not a file\n" + at + "mg_ogg2.mbl: missing\n" +
+                "yppack: warning: " + folder.string() +
+                "/readme.txt: not carried (an updater carries only quillmoor.exe, mg_data2.mbl, "
+                "mg_gra3.mbl and mg_ogg2.mbl)\n");
+
+  fs::remove(folder / "mg_gra3.mbl");
+  fs::rename(folder / "MG_DATA2.MBL", folder / "mg_data2.mbl");
+  for (const char* name : {"quillmoor.exe", "mg_gra3.mbl", "mg_ogg2.mbl"}) {
+    WriteText(folder / name, std::string("new ") + name);
+  }
+  const Outcome good = Yppack("check " + Path("new files ü"));
+  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_EQ(good.out, "");
+  EXPECT_EQ(good.err, "yppack: warning: " + folder.string() + "/readme.txt: not carried (an " +
+                          "updater carries only quillmoor.exe, mg_data2.mbl, mg_gra3.mbl and " +
+                          "mg_ogg2.mbl)\n");
+
+  const Outcome none = Yppack("check " + Path("absent"));
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.err, "yppack: " + (dir_ / "absent").string() + ": no such folder\n");
 }
 
 // Bytes in which no three in a row recur: the order-3 de Bruijn sequence over all byte values

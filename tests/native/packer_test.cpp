@@ -235,6 +235,10 @@ TEST(Pack, IsOptimalOnLargerFiles) {
       {"runs across the ring turn",
        Concat(Random(16370, 8), Concat(Repeat('r', 30), Bytes(block.begin(), block.begin() + 9)))},
       {"records", Records(300)},
+      // Past its first 4,096 positions the tree's walks here are long enough that the search
+      // turns to its hash chains, up to the end of the file.
+      {"records searched by the hash chains", Records(640)},
+      {"text searched by the hash chains", Concat(Records(300), Text(4000))},
       {"text", Text(5000)},
   };
   for (const Case& c : cases) {
@@ -268,7 +272,7 @@ TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
     SCOPED_TRACE(testing::Message() << "tail " << distance << " back");
     const Bytes data = Concat(Concat(tail, DistinctPairs(distance - tail.size(), 3)), tail);
     const bool reached = distance <= yp::kMaxReach;
-    const yp::LongestMatches matches = yp::FindLongestMatches(data, {});
+    const yp::LongestMatches matches = yp::FindLongestMatches(data, 1, {});
     for (std::size_t left = 1; left <= tail.size(); ++left) {
       const std::size_t p = data.size() - left;
       EXPECT_EQ(matches.length[p], reached ? left : 0u) << left << " bytes left";
@@ -278,6 +282,19 @@ TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
     EXPECT_EQ(size, ReferenceSize(data));
     EXPECT_EQ(size, reached ? LiteralSize(data.size()) - (1 + yp::kItemsPerGroup) + 1
                             : LiteralSize(data.size()));
+  }
+}
+
+// The search runs in parts, on as many threads as it is given, carrying its tree on where a
+// thread's parts adjoin and turning to hash chains where the tree's walks grow long: none of it
+// may change a byte of the payload, or the updater would not be reproducible.
+TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
+  const Bytes data =
+      Concat(Concat(Text(150000), Records(9000)), Concat(Random(70000, 12), Text(90000)));
+  const Bytes one = PackAndCheck(data);
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    EXPECT_TRUE(yp::Pack(data, {}, threads) == one);
   }
 }
 

@@ -1,9 +1,9 @@
 # The payloads the updater carries are found by name and decode to the very files they came
-# from. The test exe embeds them as the updater does, and the originals beside them.
+# from, as the digest records the build took of those files say. The test exe links the
+# updater's own payload objects.
 qm_embed_payloads(QM_TEST_PAYLOAD_RC ${QM_PAYLOAD_DIR})
-qm_embed_originals(QM_TEST_ORIGINALS_RC ${QM_PAYLOAD_DIR})
 
-add_executable(resources_test ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${QM_TEST_PAYLOAD_RC} ${QM_TEST_ORIGINALS_RC})
+add_executable(resources_test ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${QM_TEST_PAYLOAD_RC})
 target_link_libraries(resources_test PRIVATE yp_decoder yp_digest qm_test_support qm_win32
                                              GTest::gtest_main)
 qm_warnings(resources_test)

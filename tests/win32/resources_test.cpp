@@ -17,30 +17,24 @@ yp::DecoderState state;  // large; one for the whole test program, as in the upd
 
 class EmbeddedPayload : public testing::TestWithParam<update::Payload> {};
 
+// The record is the build's own reading of the file (its size and SHA-256, taken apart from the
+// packer), so a payload that decodes to what it says is the very file.
 TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   const std::wstring name = GetParam().resource;
   const auto packed = win32::FindRcData(name).value();
-  const auto original = win32::FindRcData(name + L"_ORIGINAL").value();
+  const auto record = win32::FindRcData(name + L"_DIGEST");
+  ASSERT_TRUE(record);
+  const auto parsed = yp::ParseDigestRecord(*record);
+  ASSERT_TRUE(parsed);
 
   yp::SpanSource source(packed.data(), packed.size());
   yp_test::VectorSink sink;
   yp::Prime(state, source);
   state.sink = &sink;
   ASSERT_EQ(yp::DecodePayload(state), yp::DecodeResult::Complete);
-  ASSERT_EQ(sink.bytes.size(), original.size());
-  EXPECT_TRUE(std::equal(sink.bytes.begin(), sink.bytes.end(), original.begin()));
-}
-
-// The build's record of each file (its own SHA-256) agrees with the file and with this hash.
-TEST_P(EmbeddedPayload, CarriesTheDigestRecordOfItsFile) {
-  const std::wstring name = GetParam().resource;
-  const auto original = win32::FindRcData(name + L"_ORIGINAL").value();
-  const auto record = win32::FindRcData(name + L"_DIGEST");
-  ASSERT_TRUE(record);
-  const auto parsed = yp::ParseDigestRecord(*record);
-  ASSERT_TRUE(parsed);
-  EXPECT_EQ(parsed->size, original.size());
-  EXPECT_EQ(parsed->sha256, yp::Sha256Of(original));
+  EXPECT_NE(sink.bytes.size(), 0u);
+  EXPECT_EQ(sink.bytes.size(), parsed->size);
+  EXPECT_EQ(yp::Sha256Of(sink.bytes), parsed->sha256);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFour, EmbeddedPayload, testing::ValuesIn(update::kPayloadList),

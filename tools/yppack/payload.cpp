@@ -53,6 +53,12 @@ std::optional<std::size_t> GroupsLength(std::span<const std::uint8_t> payload,
 
 }  // namespace
 
+std::string AsciiName(const wchar_t* name) {
+  std::string narrow;
+  for (; *name != L'\0'; ++name) narrow += static_cast<char>(*name);
+  return narrow;
+}
+
 std::optional<Header> ReadHeader(std::span<const std::uint8_t> payload) {
   if (payload.size() < yp::kHeaderSize) return std::nullopt;
   return Header{{payload[0], payload[1]}, U24(payload, 2), U24(payload, 5)};

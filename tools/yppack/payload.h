@@ -29,6 +29,9 @@ std::optional<Header> ReadHeader(std::span<const std::uint8_t> payload);
 bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
             const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
+// A name of the payload list (ASCII) as a narrow string.
+std::string AsciiName(const wchar_t* name);
+
 // Why `payload` is not exactly what the packer writes: shorter than a header, a signature other
 // than "YP", a stream-length field other than the number of bytes after the header, or a stream
 // that does not end with the group that completes the file. Nothing when it is.

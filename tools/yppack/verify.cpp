@@ -21,13 +21,6 @@ namespace {
 // and is not read into memory.
 constexpr std::size_t kMaxUpdaterSize = std::size_t{128} << 20;
 
-// The payload list's names are ASCII.
-std::string Narrow(const wchar_t* text) {
-  std::string narrow;
-  for (; *text != L'\0'; ++text) narrow += static_cast<char>(*text);
-  return narrow;
-}
-
 std::u16string Utf16(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 struct Check {
@@ -42,8 +35,8 @@ struct Check {
 // Everything that can be said of one carried file.
 Check CheckPayload(const pe::RcDataResources& resources, const yp::Payload& payload,
                    const std::optional<std::string>& dir) {
-  Check check{Narrow(payload.resource), Narrow(payload.file), {}, {}, {}, {}};
-  const std::string recordName = check.resource + Narrow(yp::kDigestSuffix);
+  Check check{AsciiName(payload.resource), AsciiName(payload.file), {}, {}, {}, {}};
+  const std::string recordName = check.resource + AsciiName(yp::kDigestSuffix);
   const auto packed = resources.Find(Utf16(check.resource));
   const auto recordBytes = resources.Find(Utf16(recordName));
   if (!packed) {

@@ -4,6 +4,7 @@
 // Every payload written is decoded again with the updater's own decoder and compared with its
 // file before it is kept, and outputs appear whole or not at all (a temporary file beside the
 // output, then a rename), so that an interrupted or failed build never leaves a broken payload.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +13,14 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/format.h"
 #include "codec/packer.h"
 #include "codec/sha256.h"
 #include "tools/yppack/files.h"
+#include "tools/yppack/folder_check.h"
 #include "tools/yppack/payload.h"
 #include "tools/yppack/verify.h"
 
@@ -31,6 +34,8 @@ constexpr const char* kUsage =
     "       yppack unpack IN OUT             unpack the YP payload IN into file OUT\n"
     "       yppack unpack --lenient IN OUT   unpack any bytes IN as the updater would\n"
     "       yppack info PAYLOAD              show a payload's header, sizes and digest\n"
+    "       yppack info --lenient PAYLOAD    show what any header holds, as the updater reads it\n"
+    "       yppack check DIR                 check a folder of the four files to build from\n"
     "       yppack verify UPDATER [DIR]      check the files a built updater carries\n"
     "\n"
     "pack writes the smallest payload the format allows and checks it by unpacking it again. A\n"
@@ -38,7 +43,11 @@ constexpr const char* kUsage =
     "stored mode, so data that does not compress fits only up to 14,913,080 bytes.\n"
     "unpack refuses a payload whose stream ends before its file does, and a file that is not a\n"
     "payload as pack writes it: \"YP\", the stream's length, and a stream that ends with the\n"
-    "group that completes the file. --lenient decodes whatever the header holds.\n"
+    "group that completes the file. --lenient decodes whatever the header holds; info refuses\n"
+    "the same files, and with --lenient shows what their headers hold, marked as such.\n"
+    "check refuses, one line each, a missing file (naming one whose name differs only in\n"
+    "case), an empty one, one that is no regular file or a link to nothing, and one over the\n"
+    "limit; it warns about every other file of DIR, which no updater carries.\n"
     "verify decodes each payload of UPDATER (signed or not) with the updater's decoder and\n"
     "compares it with the digest record the updater carries and, with DIR, with the file of\n"
     "that name in DIR; it exits with 1 when any file differs or is missing.\n"
@@ -60,6 +69,7 @@ const std::string kPayloadLimitText =
 constexpr const char* kTruncated =
     "truncated payload: its stream ends before the whole file is decoded";
 constexpr const char* kLenientHint = " (yppack unpack --lenient decodes it as the updater would)";
+constexpr const char* kInfoLenientHint = " (yppack info --lenient shows what its header holds)";
 
 // Shows a bar on stderr once the work has taken a moment, and only on a terminal: builds and
 // scripts see nothing.
@@ -107,6 +117,14 @@ std::string Ratio(std::size_t payload, std::size_t file) {
   return text;
 }
 
+// The processors this process may run on (fewer than the machine's under taskset, say): one
+// thread each packs fastest, and more would only take turns.
+std::size_t UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 void PackFile(const std::string& in, const std::string& out) {
   yppack::CheckReplaceable(out);
   const Bytes data = yppack::ReadFile(in, yp::kMaxDecodedSize, kFileLimitText);
@@ -114,8 +132,9 @@ void PackFile(const std::string& in, const std::string& out) {
   {
     ProgressBar bar("packing " + in);
     try {
-      payload =
-          yp::Pack(data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+      payload = yp::Pack(
+          data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); },
+          UsableProcessors());
     } catch (const yp::PackError& e) {
       throw Failure(in, std::string(e.what()) + " (such a file fits up to " +
                             std::to_string(kMaxIncompressibleSize) + " bytes)");
@@ -148,16 +167,25 @@ void UnpackFile(const std::string& in, const std::string& out, bool lenient) {
   yppack::WriteFileAtomically(out, data);
 }
 
-// Prints what the header says and what the stream decodes to; throws when it is not a payload
-// as the packer writes it, after printing what could be read.
-void Describe(const std::string& file) {
+// Prints what the header says and what the stream decodes to. A file that is not a payload as
+// the packer writes it is refused, or with `lenient` described all the same under a line that
+// says so; a truncated one has no digest.
+void Describe(const std::string& file, bool lenient) {
   const Bytes payload = yppack::ReadFile(file, kMaxPayloadSize, kPayloadLimitText);
   const auto header = yppack::ReadHeader(payload);
-  if (!header) throw Failure(file, "is not a YP payload: " + *yppack::NotAsPacked(payload));
+  const auto cause = yppack::NotAsPacked(payload);
+  if (!header) throw Failure(file, "is not a YP payload: " + *cause);
+  if (cause && !lenient) throw Failure(file, "is not a YP payload: " + *cause + kInfoLenientHint);
   const auto printable = [](std::uint8_t c) {
     return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
   };
   std::printf("%s\n", file.c_str());
+  if (cause) {
+    std::printf(
+        "  not a YP payload as yppack writes it: %s; what its header holds, as the "
+        "updater reads it:\n",
+        cause->c_str());
+  }
   std::printf("  signature      %02X %02X \"%c%c\"\n", header->signature[0], header->signature[1],
               printable(header->signature[0]), printable(header->signature[1]));
   std::printf("  decoded size   %u bytes\n", header->decodedSize);
@@ -167,10 +195,17 @@ void Describe(const std::string& file) {
   Bytes data;
   if (!yppack::Decode(payload, data)) throw Failure(file, kTruncated);
   std::printf("  sha256         %s\n", yp::ToHex(yp::Sha256Of(data)).c_str());
-  if (const auto cause = yppack::NotAsPacked(payload)) {
-    throw Failure(file, "is not a YP payload as yppack writes it: " + *cause +
-                            " (the updater decodes it all the same)");
+}
+
+// Prints each problem of the folder on its own line; false when it cannot be built from.
+bool CheckFolder(const std::string& dir) {
+  const yppack::FolderReport report = yppack::CheckPayloadFolder(dir);
+  for (const std::string& error : report.errors)
+    std::fprintf(stderr, "yppack: %s\n", error.c_str());
+  for (const std::string& warning : report.warnings) {
+    std::fprintf(stderr, "yppack: warning: %s\n", warning.c_str());
   }
+  return report.errors.empty();
 }
 
 }  // namespace
@@ -184,14 +219,16 @@ int main(int argc, char** argv) {
   const auto is = [&args](const char* command, std::size_t count) {
     return args.size() == count && args[0] == command;
   };
-  const bool lenient = args.size() == 4 && args[1] == "--lenient";
+  const bool lenient = args.size() >= 3 && args[1] == "--lenient";
   try {
     if (is("pack", 3)) {
       PackFile(args[1], args[2]);
     } else if (is("unpack", 3) || (is("unpack", 4) && lenient)) {
-      UnpackFile(args[args.size() - 2], args[args.size() - 1], lenient);
-    } else if (is("info", 2)) {
-      Describe(args[1]);
+      UnpackFile(args[args.size() - 2], args[args.size() - 1], args.size() == 4);
+    } else if ((is("info", 2) && args[1] != "--lenient") || (is("info", 3) && lenient)) {
+      Describe(args.back(), args.size() == 3);
+    } else if (is("check", 2)) {
+      if (!CheckFolder(args[1])) return 1;
     } else if (is("verify", 2) || is("verify", 3)) {
       yppack::VerifyUpdater(args[1], args.size() == 3 ? std::optional(args[2]) : std::nullopt);
     } else {
