@@ -25,9 +25,10 @@ WIN32_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake
 # What the win32 build makes: everything, or for make dist the updater alone.
 WIN32_TARGETS :=
 
-.PHONY: all help deps native win32 run test test-native test-win32 bench dist clean
+.PHONY: all help deps host-tools native win32 wine-prefixes run test test-native test-win32 \
+	bench dist clean
 
-all: win32
+all: native win32
 
 help:
 	@echo "make            build the host tools and the updater ($(EXE))"
@@ -41,13 +42,18 @@ help:
 deps:
 	@tools/deps.sh
 
-native: deps
+# What the Windows build takes from the host build: the packer and the sample files. The rest of
+# the host build (tests, benchmarks, fuzzers) can be built beside the Windows one.
+host-tools: deps
 	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) $(NATIVE_FLAGS) >/dev/null
+	@cmake --build $(NATIVE) --target yppack samples
+
+native: host-tools
 	@cmake --build $(NATIVE)
 
 # The folder is checked before anything is configured or built: one line for each file that
 # cannot be carried.
-win32: native
+win32: host-tools
 	@$(YPPACK) check $(PAYLOAD_DIR)
 	@cmake -S . -B $(WIN32) $(CMAKE_GEN) $(WIN32_FLAGS) -DQM_PAYLOAD_DIR=$(PAYLOAD_DIR) >/dev/null
 	@cmake --build $(WIN32) $(WIN32_TARGETS)
@@ -55,15 +61,24 @@ win32: native
 run: win32
 	@tools/run.sh
 
-test: test-native test-win32
+# The Wine prefixes the Windows tests start from (kept between runs while they are up to date),
+# made while the builds run.
+wine-prefixes: deps
+	@tools/wine-prefix.sh $(WIN32)/wine
+	@tools/wine-prefix.sh $(WIN32)/wine-wow64 win64
+
+# Both builds side by side, then every test of both in one ctest (tools/run-tests.sh).
+test: deps
+	@$(MAKE) --no-print-directory -j3 native win32 wine-prefixes
+	@tools/run-tests.sh
 
 test-native: native
 	@ctest --test-dir $(NATIVE) --output-on-failure -j$$(nproc)
 
 test-win32: win32
-	@tools/wine-harness.sh $(WIN32)/wine ctest --test-dir $(WIN32) --output-on-failure
+	@tools/wine-harness.sh $(WIN32)/wine ctest --test-dir $(WIN32) --output-on-failure -j$$(nproc)
 
-bench: win32
+bench: native win32
 	@tools/bench.sh
 
 # A release is only ever built from the folder named, in this run: never from the samples.

@@ -15,4 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 find_program(QM_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QM_WINE})
+# Each test program runs in a sandbox of its own (prefix, wineserver, display): tests run side by
+# side. QM_WINE_SANDBOX puts a test that is a script into one.
+get_filename_component(QM_WINE_SANDBOX ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-sandbox.sh ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QM_WINE_SANDBOX} ${QM_WINE})

@@ -12,5 +12,10 @@ for b in build/win32/bench/win32/*.exe; do
   [ -e "$b" ] && benches+=("$b")
 done
 [ ${#benches[@]} -gt 0 ] || exit 0
-tools/wine-harness.sh build/win32/wine-bench bash -c '
-  for b in "$@"; do echo "== $(basename "$b")"; wine "$b"; done' bench "${benches[@]}"
+# One sandbox for them all (tools/wine-sandbox.sh), its layer on the disk: the update benchmark
+# flushes what it writes.
+layer=build/win32/wine-bench-layer
+rm -rf "$layer"
+trap 'rm -rf "$layer"' EXIT
+QM_SANDBOX_LAYER=$(realpath -m "$layer") tools/wine-harness.sh build/win32/wine tools/wine-sandbox.sh \
+  bash -c 'for b in "$@"; do echo "== $(basename "$b")"; wine "$b"; done' bench "${benches[@]}"

@@ -1,32 +1,27 @@
 #!/usr/bin/env bash
-# wine-harness.sh PREFIX COMMAND...
-# Runs COMMAND (normally ctest) with a fresh 32-bit Wine prefix at PREFIX, a private Xvfb
-# display and a persistent wineserver, and tears all three down afterwards, whatever COMMAND
-# returns. Tests find the prefix through WINEPREFIX and the display through DISPLAY.
+# wine-harness.sh PREFIX [COMMAND...]
+# Makes the 32-bit Wine prefix at PREFIX that the Windows tests start from (tools/wine-prefix.sh:
+# kept from the last run when made by the same scripts and Wine), then runs COMMAND (normally
+# ctest) with WINEPREFIX set to it. Without COMMAND it only makes the prefix: make test does
+# that while it builds.
+#
+# No test runs in PREFIX itself: each runs in a sandbox (tools/wine-sandbox.sh, ctest's emulator)
+# that overlays it with a layer of its own and has its own wineserver and display. While COMMAND
+# runs, PREFIX is read-only, in a mount namespace of COMMAND's own: a test that would write there
+# outside a sandbox fails at once instead of leaving something behind for the tests after it,
+# and the copies that fixtures mount (tests/win32/prefix_copy.sh) end with COMMAND.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
-
 tools_dir=$(dirname "$(realpath "$0")")
 source "$tools_dir/wine-env.sh"
-export WINEPREFIX=$prefix
-start_private_display 1280x1024
-
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  stop_private_display
-}
-trap cleanup EXIT
 
 "$tools_dir/wine-prefix.sh" "$prefix"
-# Without a window manager (Xvfb has none) Wine waits about two seconds for every window it
-# hides unless it manages its windows itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-wineserver -w
+[ $# -gt 0 ] || exit 0
 
-# Services started by the first program would inherit the runner's output pipes and keep it
-# waiting; start them here with all output redirected.
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-
-"$@"
+# Held while COMMAND runs, so that wine-prefix.sh does not make the prefix again under it.
+exec {lock}<"$prefix.lock"
+flock -s "$lock"
+export WINEPREFIX=$prefix
+exec unshare "${unshare_as_root[@]}" --mount --propagation private \
+  bash -c 'mount --bind -o ro "$0" "$0" && exec "$@"' "$prefix" "$@"

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # wine-prefix.sh PREFIX [ARCH]
-# Makes a fresh Wine prefix at PREFIX, 32-bit unless ARCH is win64 (a 64-bit prefix in which
-# 32-bit programs run under WoW64), that reaches nothing outside itself: z: (the whole Linux root
-# as a fixed disk) is removed, and the user folders that link into $HOME become empty folders, so
-# that a disk search of the prefix sees only the prefix.
+# Makes a Wine prefix at PREFIX, 32-bit unless ARCH is win64 (a 64-bit prefix in which 32-bit
+# programs run under WoW64), that reaches nothing outside itself: z: (the whole Linux root as a
+# fixed disk) is removed, and the user folders that link into $HOME become empty folders, so
+# that a disk search of the prefix sees only the prefix. Its windows are unmanaged: Xvfb has no
+# window manager. A prefix this script made with the same script and the same Wine is kept as it
+# is (the tests only ever overlay it, tools/wine-sandbox.sh); any other is made again.
 set -euo pipefail
 prefix=$(realpath -m "$1")
-source "$(dirname "$(realpath "$0")")/wine-env.sh"
+self=$(realpath "$0")
+source "$(dirname "$self")/wine-env.sh"
 export WINEPREFIX=$prefix WINEARCH=${2:-win32}
 
-rm -rf "$prefix"
+recipe=$({ cat "$self" "$(dirname "$self")/wine-env.sh"; echo "$WINEARCH"; wine --version; } |
+         sha256sum | cut -d' ' -f1)
+stamp=$prefix/.qm-made-by
 mkdir -p "$(dirname "$prefix")"
+exec {lock}>"$prefix.lock"
+flock -x "$lock"
+[ "$(cat "$stamp" 2>/dev/null)" = "$recipe" ] && exit 0
+
+echo "wine-prefix: making the Wine prefix $prefix ($WINEARCH)"
+rm -rf "$prefix"
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 
@@ -22,3 +33,9 @@ rm -f "$prefix/dosdevices/z:"
 find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
   rm -f "$link" && mkdir -p "$link"
 done
+
+# Without a window manager Wine waits about two seconds for every window it hides unless it
+# manages its windows itself (tools/run.sh sets this again for the display it uses).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+wineserver -w
+echo "$recipe" >"$stamp"

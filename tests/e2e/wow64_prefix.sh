@@ -1,39 +1,31 @@
 #!/usr/bin/env bash
-# wow64_prefix.sh setup|cleanup DIR
+# wow64_prefix.sh setup|cleanup PREFIX
 # The end-to-end tests also run where players run the 32-bit updater: on 64-bit Windows, under
-# WoW64. `setup` makes a fresh 64-bit prefix at DIR/prefix as tools/wine-harness.sh makes its
-# 32-bit one (sealed, windows unmanaged, a persistent wineserver); `cleanup` stops that server
-# and removes DIR. Run under the harness, for its display.
+# WoW64. `setup` makes the 64-bit prefix at PREFIX as tools/wine-harness.sh makes its 32-bit one
+# (tools/wine-prefix.sh: sealed, windows unmanaged, kept from the last run when it is as that
+# script makes it) and makes it read-only for the run: its tests each run in a sandbox over it
+# (tools/wine-sandbox.sh). `cleanup` makes it writable again. Run under the harness.
 set -euo pipefail
 action=$1
-dir=$(realpath -m "$2")
-prefix=$dir/prefix
+prefix=$(realpath -m "$2")
 tools_dir=$(realpath "$(dirname "$0")/../../tools")
-: "${DISPLAY:?run under tools/wine-harness.sh}"
-export WINEPREFIX=$prefix WINEARCH=win64
+: "${WINEPREFIX:?run under tools/wine-harness.sh}"
 
-stop_server() {
-  if [ -d "$prefix" ]; then wineserver -k 2>/dev/null || true; fi
+release() {
+  if mountpoint -q "$prefix"; then umount "$prefix"; fi
 }
 
 case $action in
   setup)
-    stop_server
-    rm -rf "$dir"
+    release
     "$tools_dir/wine-prefix.sh" "$prefix" win64
-    # Unmanaged windows, as in the harness: its display has no window manager. Every program's
-    # output goes elsewhere: the services it starts would keep ctest waiting.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-    wineserver -w
-    wineserver -p </dev/null >/dev/null 2>&1
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    mount --bind -o ro "$prefix" "$prefix"
     ;;
   cleanup)
-    stop_server
-    rm -rf "$dir"
+    release
     ;;
   *)
-    echo "usage: $0 setup|cleanup DIR" >&2
+    echo "usage: $0 setup|cleanup PREFIX" >&2
     exit 2
     ;;
 esac

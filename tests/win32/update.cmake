@@ -16,16 +16,16 @@ target_link_libraries(update_test PRIVATE qm_update qm_win32_test_support update
                                           GTest::gtest_main)
 qm_warnings(update_test)
 # The full-disk case needs a small disk mounted as a drive of the prefix, the link cases links
-# planted in it: each runs on its own.
+# planted in it: each runs on its own, in a sandbox of its own.
 gtest_discover_tests(update_test TEST_PREFIX "update_test."
                      TEST_FILTER "-*FullDisk*:*LinkAtItsNames*" DISCOVERY_TIMEOUT 120
                      DISCOVERY_MODE PRE_TEST)
 add_test(NAME update_test.FullDisk
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
+         COMMAND ${QM_WINE_SANDBOX} sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
                  $<TARGET_FILE:update_test> "*FullDisk*")
 set_tests_properties(update_test.FullDisk PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 add_test(NAME update_test.LinkAtItsNames
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_links.sh ${QM_WINE}
+         COMMAND ${QM_WINE_SANDBOX} sh ${CMAKE_CURRENT_LIST_DIR}/update_links.sh ${QM_WINE}
                  $<TARGET_FILE:update_test> "*LinkAtItsNames*")
 
 # The job built with its steps reported, held at chosen steps as a scanner would hold a file, and
