@@ -56,12 +56,12 @@ qm_warnings(update_steps_test)
 gtest_discover_tests(update_steps_test TEST_FILTER "-*WithoutHardLinks*:*DiskFillsUp*"
                      DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 add_test(NAME update_steps_test.DiskFillsUp
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
+         COMMAND ${QM_WINE_SANDBOX} sh ${CMAKE_CURRENT_LIST_DIR}/update_full_disk.sh ${QM_WINE}
                  $<TARGET_FILE:update_steps_test> "*DiskFillsUp*" 1m r)
 set_tests_properties(update_steps_test.DiskFillsUp PROPERTIES SKIP_REGULAR_EXPRESSION
                      "\\[  SKIPPED \\]")
 add_test(NAME update_steps_test.WithoutHardLinks
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/update_fat.sh ${QM_WINE}
+         COMMAND ${QM_WINE_SANDBOX} sh ${CMAKE_CURRENT_LIST_DIR}/update_fat.sh ${QM_WINE}
                  $<TARGET_FILE:update_steps_test> "*WithoutHardLinks*")
 set_tests_properties(update_steps_test.WithoutHardLinks PROPERTIES SKIP_REGULAR_EXPRESSION
                      "no FAT volume" TIMEOUT 900)
