@@ -3,7 +3,7 @@ set(QM_PAYLOADS "EXE=quillmoor.exe" "DAT2=mg_data2.mbl" "GRA3=mg_gra3.mbl" "OGG2
 
 set(QM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# qm_pack_payloads(NAME DIR)
+# qm_pack_payloads(NAME DIR [NAMES res=file ...])
 # qm_pack_payloads(NAME MADE_BY SCRIPT)
 # Packs the four files once for the whole build, however many programs carry them: into
 # ${CMAKE_CURRENT_BINARY_DIR}/NAME of the first call for DIR (or SCRIPT) as <res>.yp, each with
@@ -20,8 +20,15 @@ set(QM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # With MADE_BY, `cmake -DOUT=<folder> -P SCRIPT` writes the four files into a folder of its own,
 # once per build folder (again only when SCRIPT or the packer changes); they are packed and
 # recorded, and the written files removed.
+#
+# NAMES packs other files of DIR under other resource names in place of the four (a benchmark's
+# large program, for one).
 function(qm_pack_payloads name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MADE_BY" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MADE_BY" "NAMES")
+  set(pairs ${QM_PAYLOADS})
+  if(arg_NAMES)
+    set(pairs ${arg_NAMES})
+  endif()
   if(arg_MADE_BY)
     set(source "${arg_MADE_BY}")
   else()
@@ -31,7 +38,7 @@ function(qm_pack_payloads name)
     message(FATAL_ERROR "QM_YPPACK is not set: configure with -DQM_YPPACK=<path to yppack>")
   endif()
 
-  string(MD5 key "${source}")
+  string(MD5 key "${source};${pairs}")
   get_property(known GLOBAL PROPERTY QM_PACKED_${key})
   if(known)
     list(POP_FRONT known folder target)
@@ -48,7 +55,7 @@ function(qm_pack_payloads name)
   set(records "")
   set(record_commands "")
   set(made_commands "")
-  foreach(pair IN LISTS QM_PAYLOADS)
+  foreach(pair IN LISTS pairs)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 res)
     list(GET pair 1 file)
@@ -103,7 +110,7 @@ function(qm_pack_payloads name)
   set(${name}_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
-# qm_embed_payloads(RC_VAR DIR)
+# qm_embed_payloads(RC_VAR DIR [NAMES res=file ...])
 # qm_embed_payloads(RC_VAR MADE_BY SCRIPT)
 # The payloads of qm_pack_payloads, compiled once into an object library that every program
 # carrying them links: sets RC_VAR to its objects, to list among a program's sources.
