@@ -369,7 +369,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
   // mode, unchanged, is set again at the end, however the test ends, to give the drivers after
   // this one the whole screen back.
   struct ScreenGivenBack {
-    ~ScreenGivenBack() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+    ~ScreenGivenBack() { RestoreDisplayMode(); }
   } screen_given_back;
   ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"small screen"))));
   constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";

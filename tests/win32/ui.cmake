@@ -17,3 +17,9 @@ target_link_libraries(dialog_dpi_test PRIVATE qm_directory_dialog qm_win32_test_
                                               GTest::gtest_main)
 qm_warnings(dialog_dpi_test)
 gtest_discover_tests(dialog_dpi_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+
+# Labels repainted with a shorter text, in process.
+add_executable(label_test ${CMAKE_CURRENT_LIST_DIR}/label_test.cpp)
+target_link_libraries(label_test PRIVATE qm_toolkit GTest::gtest_main)
+qm_warnings(label_test)
+gtest_discover_tests(label_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
