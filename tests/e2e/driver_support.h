@@ -36,6 +36,16 @@ inline constexpr wchar_t kManual[] = L"手動設定";
 inline constexpr wchar_t kInformationTitle[] = L"情報";
 inline constexpr wchar_t kUpdateComplete[] = L"アップデート完了しました";
 inline constexpr wchar_t kApplicationTitle[] = L"quillmoor-update";  // of its error boxes
+inline constexpr wchar_t kLabelClass[] = L"QmLabel";
+inline constexpr wchar_t kProgressPrefix[] = L"検索中 ";  // of the dialog's progress text
+// The updater's window font at 96 dpi: 12-pixel characters.
+inline constexpr int kWindowFontHeight = -12;
+
+// What the drivers make in the prefix: game folders, folders for the search, a marker in the root
+// of C: (the search finds it at once).
+inline constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";
+inline constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";
+inline constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
 
 // A full search of the prefix's C: takes a while under Wine.
 inline constexpr auto kTimeout = std::chrono::seconds(120);

@@ -17,13 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";
-constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";
-constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
-constexpr wchar_t kAbort[] = L"中止";
-constexpr wchar_t kProgressPrefix[] = L"検索中 ";
-constexpr wchar_t kLabelClass[] = L"QmLabel";
-constexpr int kWindowFontHeight = -12;
 // Long enough for a further message box to come up, or a refused close to take effect.
 constexpr auto kSettle = std::chrono::milliseconds(500);
 

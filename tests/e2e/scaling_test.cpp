@@ -23,8 +23,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr wchar_t kLabelClass[] = L"QmLabel";
-constexpr int kWindowFontHeight = -12;  // the window font at 96 dpi: 12-pixel characters
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
 constexpr wchar_t kNameLabel[] = L"フォルダ名(&N):";
 constexpr int kFolderList = 102;

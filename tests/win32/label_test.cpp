@@ -7,12 +7,11 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "tests/e2e/driver_support.h"
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/font.h"
 #include "win32/gdi.h"
-#include "win32/handles.h"
 
 namespace {
 
@@ -29,27 +28,14 @@ class LabelForm : public ui::Form {
   ui::Label fitted;
 };
 
-// The form's client rows [top, top + height) as they are on the screen, 0x00RRGGBB each.
-std::vector<std::uint32_t> Rows(HWND form, int top, int height) {
+// The form's client rows [top, top + height) as they are on the screen.
+e2e::Image Rows(HWND form, int top, int height) {
   RECT client;
   GetClientRect(form, &client);
-  const int width = client.right;
-  const win32::MemoryDc memory(CreateCompatibleDC(nullptr));
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  const win32::Bitmap bitmap(
-      CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const win32::Selection selected(memory.get(), bitmap.get());
-  {
-    const win32::WindowDc shown(form);
-    BitBlt(memory.get(), 0, 0, width, height, shown.get(), 0, top, SRCCOPY);
-  }
-  GdiFlush();
-  const auto* first = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
-  for (auto& p : pixels) p &= 0x00FFFFFFu;
-  return pixels;
+  const win32::WindowDc shown(form);
+  return e2e::Draw(client.right, height, [&](HDC dc) {
+    BitBlt(dc, 0, 0, client.right, height, shown.get(), 0, top, SRCCOPY);
+  });
 }
 
 int TextWidth(const std::wstring& text, int dpi) {
@@ -83,15 +69,13 @@ TEST(Label, RepaintedWithAShorterTextLeavesOnlyTheFormsColourBeyondIt) {
     EXPECT_EQ(c.label.Text(), shorter);
 
     const ui::Bounds at = c.label.GetBounds();
-    const int width = kClient.cx;
-    const std::vector<std::uint32_t> rows = Rows(form.Handle(), at.top, at.height);
+    const e2e::Image rows = Rows(form.Handle(), at.top, at.height);
     // Right of the short text (a pixel of margin for its last glyph's overhang) to the edge.
     const int beyond = at.left + TextWidth(shorter, form.Dpi()) + 1;
     ASSERT_LT(beyond, at.left + TextWidth(longer, form.Dpi()));
     int stray = 0;
     for (int y = 0; y < at.height; ++y) {
-      for (int x = beyond; x < width; ++x)
-        stray += rows[static_cast<std::size_t>(y) * width + x] != face;
+      for (int x = beyond; x < rows.width; ++x) stray += rows.At(x, y) != face;
     }
     EXPECT_EQ(stray, 0) << "pixels of the longer text are left";
   }
