@@ -156,13 +156,15 @@ HWND WaitWindow(DWORD pid, const wchar_t* caption) {
   return found;
 }
 
-HWND WaitMessageBox(DWORD pid) {
+HWND WaitMessageBox(DWORD pid, std::chrono::milliseconds timeout) {
   HWND found = nullptr;
-  WaitUntil([&] {
-    const auto boxes = TopWindows(pid, kMessageClass);
-    found = boxes.empty() ? nullptr : boxes.front();
-    return found != nullptr;
-  });
+  WaitUntil(
+      [&] {
+        const auto boxes = TopWindows(pid, kMessageClass);
+        found = boxes.empty() ? nullptr : boxes.front();
+        return found != nullptr;
+      },
+      timeout);
   return found;
 }
 

@@ -113,7 +113,7 @@ std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class = nullptr);
 std::vector<HWND> TopWindows(HDESK desktop, DWORD pid);
 HWND VisibleWindow(DWORD pid, const wchar_t* caption);
 HWND WaitWindow(DWORD pid, const wchar_t* caption);
-HWND WaitMessageBox(DWORD pid);
+HWND WaitMessageBox(DWORD pid, std::chrono::milliseconds timeout = kTimeout);
 
 std::vector<HWND> Children(HWND parent);
 HWND ChildByText(HWND parent, std::wstring_view text);

@@ -19,6 +19,8 @@ using namespace e2e;
 
 // Long enough for a further message box to come up, or a refused close to take effect.
 constexpr auto kSettle = std::chrono::milliseconds(500);
+// Ample for an update of the sample files, or for the end after the last window has gone.
+constexpr auto kShortJob = std::chrono::seconds(10);
 
 std::string OldContent(const Target& t) {
   return "installed " + fs::path(t.file).string() + " before the update";
@@ -146,12 +148,12 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
     }
     switch (c.outcome) {
       case Outcome::Updated: {
-        HWND box = WaitMessageBox(updater.Id());
+        HWND box = WaitMessageBox(updater.Id(), kShortJob);
         ASSERT_NE(box, nullptr) << "Enter started no update";
         EXPECT_EQ(ReadMessageBox(box).texts, std::vector<std::wstring>{kUpdateComplete});
         EXPECT_TRUE(Updated(game));
         Click(ReadMessageBox(box).buttons.at(0));
-        EXPECT_EQ(updater.WaitExit(), 0u);
+        EXPECT_EQ(updater.WaitExit(kShortJob), 0u);
         break;
       }
       case Outcome::Ended:
@@ -204,6 +206,8 @@ TEST_F(InputTest, InputDuringTheUpdateIsDroppedAndOneMessageWaitsForThePlayer) {
       {"Enter", [](const MainWindow&) { PressKey(VK_RETURN); }},
       {"Alt+F4", [](const MainWindow&) { PressKey(VK_F4, VK_MENU); }},
       {"the close box", [](const MainWindow& m) { CloseBox(m.window); }},
+      // A disabled frame turns no close box or Alt+F4 into WM_CLOSE; other programs send it.
+      {"WM_CLOSE posted", [](const MainWindow& m) { PostMessageW(m.window, WM_CLOSE, 0, 0); }},
   };
   bool shot = false;
   for (const Case& c : cases) {
@@ -232,7 +236,7 @@ TEST_F(InputTest, InputDuringTheUpdateIsDroppedAndOneMessageWaitsForThePlayer) {
     }
     held.Release();
 
-    HWND box = WaitMessageBox(updater.Id());
+    HWND box = WaitMessageBox(updater.Id(), kShortJob);
     ASSERT_NE(box, nullptr) << "no completion message";
     EXPECT_EQ(ReadMessageBox(box).texts, std::vector<std::wstring>{kUpdateComplete});
     EXPECT_EQ(GetWindow(box, GW_OWNER), main.window);
@@ -244,7 +248,7 @@ TEST_F(InputTest, InputDuringTheUpdateIsDroppedAndOneMessageWaitsForThePlayer) {
     EXPECT_EQ(TopWindows(updater.Id(), kMessageClass), std::vector<HWND>{box});
     EXPECT_EQ(updater.WaitExit(std::chrono::milliseconds(0)), std::nullopt);
     Click(ReadMessageBox(box).buttons.at(0));
-    EXPECT_EQ(updater.WaitExit(), 0u);
+    EXPECT_EQ(updater.WaitExit(kShortJob), 0u);
     EXPECT_TRUE(Updated(game));
   }
 }
