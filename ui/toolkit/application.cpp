@@ -1,6 +1,8 @@
 #include "ui/toolkit/application.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -11,10 +13,13 @@ namespace ui {
 namespace {
 
 // What the player does with the keyboard and the mouse, over the client area or the frame.
+constexpr std::pair<UINT, UINT> kInputRanges[] = {
+    {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+
 bool IsInput(UINT message) {
-  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+  return std::any_of(std::begin(kInputRanges), std::end(kInputRanges), [&](const auto& range) {
+    return message >= range.first && message <= range.second;
+  });
 }
 
 std::wstring ModulePath() {
@@ -102,9 +107,6 @@ void Application::HandleMessagesUntil(HANDLE done) {
     }
   }
   // What was typed or clicked in the last instant goes too.
-  const std::pair<UINT, UINT> kInputRanges[] = {{WM_KEYFIRST, WM_KEYLAST},
-                                                {WM_MOUSEFIRST, WM_MOUSELAST},
-                                                {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
   for (const auto& [first, last] : kInputRanges) {
     while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
     }
