@@ -83,25 +83,39 @@ void FolderLocationDialog::OnExitClick() {
 }
 
 void FolderLocationDialog::ShowProgress(const std::wstring& text) {
-  progress_.SetText(text);
-  progress_.Repaint();
+  entering_ = text;
+  turn_due_ = pace_.Due();
+  if (turn_due_) ShowEntering();
 }
 
-void FolderLocationDialog::ProcessMessages() { App().ProcessMessages(); }
+void FolderLocationDialog::ProcessMessages() {
+  if (turn_due_) App().ProcessMessages();
+}
+
+void FolderLocationDialog::ShowEntering() {
+  if (!entering_) return;
+  progress_.SetText(*entering_);
+  progress_.Repaint();
+  entering_.reset();
+}
 
 void FolderLocationDialog::SetSearching() {
+  // The first folder's turn comes at once: a click queued behind the start is taken there.
+  pace_.Restart();
   search_button_.SetText(ui::text::kAbortSearchButton);
   manual_button_.SetEnabled(false);
   exit_button_.SetEnabled(false);
 }
 
 void FolderLocationDialog::SetIdle() {
+  ShowEntering();
   search_button_.SetText(ui::text::kSearchButton);
   manual_button_.SetEnabled(true);
   exit_button_.SetEnabled(true);
 }
 
 void FolderLocationDialog::ShowNotFound() {
+  ShowEntering();
   ui::ShowInformation(Handle(), ui::text::kNotFound, ui::text::kAbortButton);
 }
 

@@ -7,6 +7,7 @@
 
 #include "gamefolder/search.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/frame_pace.h"
 
 class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
  public:
@@ -32,6 +33,7 @@ class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
   void OnSearchClick();
   void OnManualClick();
   void OnExitClick();
+  void ShowEntering();
 
   // The explanation, line by line.
   ui::Label cause_;
@@ -44,6 +46,13 @@ class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
   ui::Button search_button_;  // reads "中止" during a search, and then aborts it
   ui::Button manual_button_;
   ui::Button exit_button_;
+
+  // The search enters folders far faster than a display shows them: the progress label and the
+  // turns of message processing follow the display's pace. At each turn the label shows the
+  // folder being entered; the pass's end shows the last.
+  ui::FramePace pace_;
+  bool turn_due_ = false;
+  std::optional<std::wstring> entering_;  // the folder entered since the label last changed
 
   std::optional<std::wstring> chosen_;
   // A drive pass is under way (its clicks arrive through the pass's message processing).

@@ -50,8 +50,19 @@ void MainWindow::OnShow() {
 
 void MainWindow::OnDpiChanged() { PaintBanner(); }
 
+// The job writes files only, so it runs off the window's thread while the window, busy, stays
+// painted and takes no input. A click posted to the button while the job runs, or while the
+// completion message waits, starts nothing.
 void MainWindow::OnStartUpdateClick() {
-  update::RunUpdate(game_folder_);
+  if (update_ != Update::NotRun) return;
+  update_ = Update::Running;
+  try {
+    RunBusy([folder = game_folder_] { update::RunUpdate(folder); });
+  } catch (...) {
+    update_ = Update::NotRun;
+    throw;
+  }
+  update_ = Update::Completed;
   ui::ShowInformation(Handle(), ui::text::kUpdateComplete);
   Close();
 }

@@ -31,6 +31,9 @@ class MainWindow : public ui::Form {
 
   FolderLocationDialog* folder_dialog_ = nullptr;
   std::wstring game_folder_;
+  // The update runs once a run: a failed one may be started again, a completed one not.
+  enum class Update { NotRun, Running, Completed };
+  Update update_ = Update::NotRun;
 
   ui::Picture banner_;
   // Created in tab order.

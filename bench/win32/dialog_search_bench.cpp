@@ -1,7 +1,7 @@
-// Times SearchFolder with the real folder-location dialog as its view (a progress repaint and a
-// turn of message processing per folder) against the bare FindFirstFileW walk, over the search
-// benchmark's tree, alternately in one run, and prints the medians. The dialog's walk should
-// take at most kGoal times the bare walk.
+// Times SearchFolder with the real folder-location dialog as its view (the progress text taken
+// every folder; the label's repaint and a turn of message processing at the display's pace)
+// against the bare FindFirstFileW walk, over the search benchmark's tree, alternately in one
+// run, and prints the medians. The dialog's walk should take at most kGoal times the bare walk.
 //
 //   bench_dialog_search [repetitions]
 #include <windows.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kGoal = 1.5;
+constexpr double kGoal = 1.3;
 constexpr int kDefaultRepetitions = 5;
 
 int Run(int repetitions) {

@@ -19,14 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";  // folders made for the search
-constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
-
 constexpr wchar_t kAbort[] = L"中止";
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
-constexpr wchar_t kProgressPrefix[] = L"検索中 ";
-constexpr wchar_t kLabelClass[] = L"QmLabel";
-constexpr int kWindowFontHeight = -12;  // the updater's window font: 12-pixel characters
 
 // ---- windows ---------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "codec/decoder.h"
 #include "codec/digest_record.h"
@@ -161,13 +162,15 @@ HWND WaitWindow(DWORD pid, const wchar_t* caption) {
   return found;
 }
 
-HWND WaitMessageBox(DWORD pid) {
+HWND WaitMessageBox(DWORD pid, std::chrono::milliseconds timeout) {
   HWND found = nullptr;
-  WaitUntil([&] {
-    const auto boxes = TopWindows(pid, kMessageClass);
-    found = boxes.empty() ? nullptr : boxes.front();
-    return found != nullptr;
-  });
+  WaitUntil(
+      [&] {
+        const auto boxes = TopWindows(pid, kMessageClass);
+        found = boxes.empty() ? nullptr : boxes.front();
+        return found != nullptr;
+      },
+      timeout);
   return found;
 }
 
@@ -200,6 +203,34 @@ RECT ChildRect(HWND child) {
 
 void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 void CloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void PressKey(WORD key, WORD modifier) {
+  std::vector<INPUT> inputs;
+  const auto add = [&](WORD virtual_key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtual_key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  if (modifier) add(modifier, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  if (modifier) add(modifier, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void MouseClick(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
 
 bool HasStyle(HWND window, LONG_PTR style) {
   return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
@@ -281,6 +312,10 @@ Image Draw(int width, int height, const std::function<void(HDC)>& paint) {
 Image Capture(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return CaptureAsShown(window);
+}
+
+Image CaptureAsShown(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
   const win32::WindowDc screen(nullptr);
@@ -309,6 +344,8 @@ void SaveBitmap(const Image& image, const std::wstring& file_name) {
 void Screenshot(HWND window, const std::wstring& name) {
   SaveBitmap(Capture(window), std::wstring(kShots) + L"\\" + name + L".bmp");
 }
+
+void RestoreDisplayMode() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
 
 int Scaled(int value, int dpi) { return MulDiv(value, dpi, kDesignDpi); }
 

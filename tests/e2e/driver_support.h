@@ -36,6 +36,16 @@ inline constexpr wchar_t kManual[] = L"手動設定";
 inline constexpr wchar_t kInformationTitle[] = L"情報";
 inline constexpr wchar_t kUpdateComplete[] = L"アップデート完了しました";
 inline constexpr wchar_t kApplicationTitle[] = L"quillmoor-update";  // of its error boxes
+inline constexpr wchar_t kLabelClass[] = L"QmLabel";
+inline constexpr wchar_t kProgressPrefix[] = L"検索中 ";  // of the dialog's progress text
+// The updater's window font at 96 dpi: 12-pixel characters.
+inline constexpr int kWindowFontHeight = -12;
+
+// What the drivers make in the prefix: game folders, folders for the search, a marker in the root
+// of C: (the search finds it at once).
+inline constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";
+inline constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";
+inline constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
 
 // A full search of the prefix's C: takes a while under Wine.
 inline constexpr auto kTimeout = std::chrono::seconds(120);
@@ -103,7 +113,7 @@ std::vector<HWND> TopWindows(DWORD pid, const wchar_t* window_class = nullptr);
 std::vector<HWND> TopWindows(HDESK desktop, DWORD pid);
 HWND VisibleWindow(DWORD pid, const wchar_t* caption);
 HWND WaitWindow(DWORD pid, const wchar_t* caption);
-HWND WaitMessageBox(DWORD pid);
+HWND WaitMessageBox(DWORD pid, std::chrono::milliseconds timeout = kTimeout);
 
 std::vector<HWND> Children(HWND parent);
 HWND ChildByText(HWND parent, std::wstring_view text);
@@ -112,9 +122,16 @@ HWND ChildByClass(HWND parent, std::wstring_view window_class);
 // A child's rectangle in its parent's client coordinates.
 RECT ChildRect(HWND child);
 
-// Posted, not sent: a click that opens a modal window would not return.
+// Posted, not sent: a click that opens a modal window would not return. A posted click reaches
+// the button even when its window is disabled.
 void Click(HWND button);
 void CloseBox(HWND window);
+// As the player's hands do it, through the system's input queue: a key pressed and released,
+// with `modifier` (VK_SHIFT, VK_MENU ...) held down around it when given (it goes to the window
+// with the keyboard focus), and a left click of the mouse in the middle of `window` (it goes to
+// whatever takes clicks there).
+void PressKey(WORD key, WORD modifier = 0);
+void MouseClick(HWND window);
 bool HasStyle(HWND window, LONG_PTR style);
 bool Gone(HWND window);
 HWND FocusOf(DWORD thread);
@@ -147,12 +164,21 @@ struct Image {
 
 // What the screen shows of `window` (its whole outer rectangle), once it has repainted.
 Image Capture(HWND window);
+// What the screen shows of `window` now, without making it repaint first.
+Image CaptureAsShown(HWND window);
 // A picture of `width` x `height` that `paint` draws on a device context of its own.
 Image Draw(int width, int height, const std::function<void(HDC)>& paint);
 // Writes `image` as a BMP file.
 void SaveBitmap(const Image& image, const std::wstring& file);
 // Saves Capture(window) as kShots\<name>.bmp; the wrapper turns the pictures into PNG files.
 void Screenshot(HWND window, const std::wstring& name);
+
+// ---- the screen ------------------------------------------------------------------------
+
+// Sets the display mode, unchanged, again. A driver that ran the updater on a desktop of its own
+// size (the small-screen cases of main_window_test.cpp) leaves the processes started after it
+// seeing that desktop's size as the screen's; this gives them the display's whole.
+void RestoreDisplayMode();
 
 // ---- display scale ---------------------------------------------------------------------
 

@@ -16,9 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";
-constexpr wchar_t kProgressPrefix[] = L"検索中 ";
-constexpr wchar_t kLabelClass[] = L"QmLabel";
 constexpr int kFolderList = 102;  // the directory dialog's folder list
 
 constexpr char kOldContent[] = "installed before the update";

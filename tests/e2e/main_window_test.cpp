@@ -18,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace e2e;
 
-constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";  // game folders made for a test
-
 std::string OldContent(const wchar_t* file) {
   return "installed " + fs::path(file).string() + " before the update";
 }
@@ -82,10 +80,11 @@ class MainWindowTest : public ::testing::Test {
     return main;
   }
 
-  // Waits for the message box of the updater, checks its title, icon, text and single "OK", and
-  // dismisses it.
+  // Waits for the message box of the updater, checks its title, icon, text and single "OK" (and
+  // its owner, when given), and dismisses it.
   static void ExpectMessage(const Updater& updater, const wchar_t* title, const char* icon,
-                            const std::wstring& text, const wchar_t* shot = nullptr) {
+                            const std::wstring& text, const wchar_t* shot = nullptr,
+                            HWND owner = nullptr) {
     HWND box = WaitMessageBox(updater.Id());
     ASSERT_NE(box, nullptr) << "no message box";
     const MessageBoxView v = ReadMessageBox(box);
@@ -93,14 +92,17 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_EQ(IconShown(box), icon);
     EXPECT_EQ(v.texts, std::vector<std::wstring>{text});
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
+    if (owner) {
+      EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
+    }
     if (shot) Screenshot(box, shot);
     Click(v.buttons.at(0));
     EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
   }
 
   static void ExpectError(const Updater& updater, const std::wstring& text,
-                          const wchar_t* shot = nullptr) {
-    ExpectMessage(updater, kApplicationTitle, "error", text, shot);
+                          const wchar_t* shot = nullptr, HWND owner = nullptr) {
+    ExpectMessage(updater, kApplicationTitle, "error", text, shot, owner);
   }
 
   // Starts the update, confirms the completion message; the program then ends with 0.
@@ -241,8 +243,9 @@ TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   const MainWindow main = WaitMain(updater);
   ASSERT_NE(main.window, nullptr);
   Click(main.start_button);
+  // Over the main window, which it keeps from taking input meanwhile.
   ExpectError(updater, L"ファイル " + held_file.wstring() + L" を作成できません.",
-              L"main-update-error");
+              L"main-update-error", main.window);
   EXPECT_TRUE(Usable(main.window));
   EXPECT_EQ(updater.WaitExit(std::chrono::milliseconds(0)), std::nullopt);
 
@@ -368,7 +371,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
   // mode, unchanged, is set again at the end, however the test ends, to give the drivers after
   // this one the whole screen back.
   struct ScreenGivenBack {
-    ~ScreenGivenBack() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+    ~ScreenGivenBack() { RestoreDisplayMode(); }
   } screen_given_back;
   ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"small screen"))));
   constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";

@@ -23,8 +23,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr wchar_t kLabelClass[] = L"QmLabel";
-constexpr int kWindowFontHeight = -12;  // the window font at 96 dpi: 12-pixel characters
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
 constexpr wchar_t kNameLabel[] = L"フォルダ名(&N):";
 constexpr int kFolderList = 102;
@@ -410,16 +408,14 @@ class ScalingTest : public ::testing::Test {
   // The driver reads the updater's windows in the screen's own pixels, as a program aware of
   // every monitor's scale does; the system would otherwise scale them to the driver's DPI.
   //
-  // A driver that ran the updater on a desktop of its own size before (the small-screen cases
-  // of main_window_test.cpp) leaves every process started after it seeing that desktop's size
-  // as the screen's. Those cases give the screen back themselves; the display mode, unchanged,
-  // is set again here too, so that these sizes never depend on what ran before.
+  // The display mode is set again (RestoreDisplayMode), so that these sizes never depend on what
+  // ran before.
   static void SetUpTestSuite() {
     using SetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     const auto set = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
     if (set) set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
-    ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+    RestoreDisplayMode();
   }
 
   void SetUp() override {

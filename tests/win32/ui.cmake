@@ -17,3 +17,10 @@ target_link_libraries(dialog_dpi_test PRIVATE qm_directory_dialog qm_win32_test_
                                               GTest::gtest_main)
 qm_warnings(dialog_dpi_test)
 gtest_discover_tests(dialog_dpi_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+
+# Labels repainted with a shorter text, in process; the pictures are taken as the drivers take
+# theirs.
+add_executable(label_test ${CMAKE_CURRENT_LIST_DIR}/label_test.cpp)
+target_link_libraries(label_test PRIVATE qm_toolkit qm_e2e_driver_support GTest::gtest_main)
+qm_warnings(label_test)
+gtest_discover_tests(label_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)

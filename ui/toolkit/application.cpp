@@ -1,13 +1,26 @@
 #include "ui/toolkit/application.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <new>
+#include <utility>
 
 #include "ui/toolkit/message_dialog.h"
 #include "ui/toolkit/texts.h"
 
 namespace ui {
 namespace {
+
+// What the player does with the keyboard and the mouse, over the client area or the frame.
+constexpr std::pair<UINT, UINT> kInputRanges[] = {
+    {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+
+bool IsInput(UINT message) {
+  return std::any_of(std::begin(kInputRanges), std::end(kInputRanges), [&](const auto& range) {
+    return message >= range.first && message <= range.second;
+  });
+}
 
 std::wstring ModulePath() {
   std::array<wchar_t, MAX_PATH> path{};
@@ -79,6 +92,27 @@ void Application::ProcessMessages() {
   }
 }
 
+void Application::HandleMessagesUntil(HANDLE done) {
+  MSG message;
+  for (;;) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        terminated_ = true;
+      } else if (!IsInput(message.message)) {
+        Dispatch(message);
+      }
+    }
+    if (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0 + 1) {
+      break;
+    }
+  }
+  // What was typed or clicked in the last instant goes too.
+  for (const auto& [first, last] : kInputRanges) {
+    while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+    }
+  }
+}
+
 void Application::Dispatch(MSG& message) {
   // The dialog manager gives the forms keyboard navigation: Tab through the buttons in
   // creation order, Enter and Space on the focused button.
@@ -91,20 +125,21 @@ void Application::Dispatch(MSG& message) {
 }
 
 void Application::ShowException(const win32::PlatformError& error) const {
-  ShowError(error.Message());
+  ShowError(nullptr, error.Message());
 }
 
-void Application::ShowCurrentException() const noexcept {
+void Application::ShowCurrentException(HWND owner) const noexcept {
   try {
-    ShowError(ExceptionMessage());
+    ShowError(owner, ExceptionMessage());
   } catch (...) {
     // The display failed in its turn (no memory left for its window, say): there is nothing
     // left to show it with, and the program goes on.
   }
 }
 
-void Application::ShowError(std::wstring_view message) const {
-  ShowMessageDialog(GetActiveWindow(), title_, MessageIcon::Error, ExceptionText(message),
+void Application::ShowError(HWND owner, std::wstring_view message) const {
+  if (!owner || !IsWindowVisible(owner)) owner = GetActiveWindow();
+  ShowMessageDialog(owner, title_, MessageIcon::Error, ExceptionText(message),
                     {ui::text::kOkButton});
 }
 

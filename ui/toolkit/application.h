@@ -54,6 +54,9 @@ class Application {
   void ProcessMessages();
   // Waits for one message and handles it.
   void HandleMessage();
+  // Handles messages until `done` is signalled. The player's keys and clicks meanwhile, and any
+  // still queued when it is, are dropped.
+  void HandleMessagesUntil(HANDLE done);
   bool Terminated() const { return terminated_; }
   void Terminate() { terminated_ = true; }
 
@@ -62,9 +65,10 @@ class Application {
   // The default exception display: an error box captioned with the title; the program goes on.
   void ShowException(const win32::PlatformError& error) const;
   // The same for the exception being handled (call it in a catch block): a platform error shows
-  // its message, any other exception a text of the window layer (ExceptionMessage). It throws
-  // nothing, so that it can end every window procedure's catch.
-  void ShowCurrentException() const noexcept;
+  // its message, any other exception a text of the window layer (ExceptionMessage). The box is
+  // owned by `owner` when it is shown, else by the active window. It throws nothing, so that it
+  // can end every window procedure's catch.
+  void ShowCurrentException(HWND owner = nullptr) const noexcept;
 
   // Runs `handler`, showing any exception that leaves it.
   template <typename F>
@@ -78,7 +82,7 @@ class Application {
 
  private:
   void Dispatch(MSG& message);
-  void ShowError(std::wstring_view message) const;
+  void ShowError(HWND owner, std::wstring_view message) const;
 
   std::vector<std::unique_ptr<Form>> forms_;
   std::wstring title_;

@@ -15,12 +15,6 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kLabelClass[] = L"QmLabel";
-constexpr UINT_PTR kSyncTimer = 1;
-
-// A text without "&" prefixes and tabs, which the plain text calls draw as DrawText would.
-bool IsPlain(std::wstring_view text) {
-  return text.find_first_of(L"&\t") == std::wstring_view::npos;
-}
 constexpr wchar_t kPictureClass[] = L"QmPicture";
 // What an empty label measures as, so that it keeps the height of a line.
 constexpr wchar_t kEmptyLabelText[] = L" ";
@@ -81,7 +75,7 @@ LRESULT CALLBACK Control::WindowProc(HWND window, UINT message, WPARAM wparam, L
   try {
     return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
-    self->parent_.App().ShowCurrentException();
+    self->parent_.App().ShowCurrentException(self->parent_.Handle());
     return 0;
   }
 }
@@ -100,122 +94,61 @@ void Button::OnCommand(WORD code) {
 }
 
 Label::Label(Form& parent, const Bounds& designed, std::wstring_view caption, Sizing sizing)
-    : Control(parent, kLabelClass, 0, designed, L""), text_(caption), sizing_(sizing) {
+    : Control(parent, kLabelClass, 0, designed, caption), sizing_(sizing) {
   if (sizing_ == Sizing::ToContent) FitToText();
-  SyncWindow();
+  PlaceWindow();
 }
 
 void Label::SetText(std::wstring_view text) {
-  text_ = text;
+  Control::SetText(text);
   if (sizing_ == Sizing::ToContent) FitToText();
-  drawn_ = false;
-  ScheduleWindowSync();
+  // Moved and invalidated, with whatever of the form it no longer covers.
+  PlaceWindow();
 }
 
 void Label::ChangeDpi() {
   Control::ChangeDpi();
   if (sizing_ == Sizing::ToContent) FitToText();
-  drawn_ = false;  // the form paints it again once it has been moved
 }
 
 void Label::Repaint() {
-  if (drawn_ || !IsWindowVisible(Handle())) return;
-  HWND form = Parent().Handle();
-  RECT at;
-  GetWindowRect(Handle(), &at);
-  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&at), 2);
-  at.right = at.left + GetBounds().width;
-  at.bottom = at.top + GetBounds().height;
-  const win32::WindowDc dc(form);
-  IntersectClipRect(dc.get(), at.left, at.top, at.right, at.bottom);
-  Draw(dc.get(), at);
-  drawn_ = true;
+  RedrawWindow(Parent().Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void Label::Draw(HDC dc, const RECT& at) const {
-  const win32::Selection font(dc, WindowFont(Parent().Dpi()));
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  if (IsPlain(text_)) {
-    // One call fills and writes: the progress label is drawn once a folder.
-    ExtTextOutW(dc, at.left, at.top, ETO_OPAQUE, &at, text_.c_str(),
-                static_cast<UINT>(text_.size()), nullptr);
-  } else {
-    FillRect(dc, &at, GetSysColorBrush(COLOR_BTNFACE));
-    SetBkMode(dc, TRANSPARENT);
-    RECT text_at = at;
-    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text_at,
-              DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
-  }
-}
-
-// Other programs (screen readers, automation tools) read the system's copy of a window's text,
-// not what it answers to WM_GETTEXT. The default procedure stores it without drawing anything,
-// so the label's own one-draw-per-change stays.
-void Label::KeepSystemCopyOfText() {
-  DefWindowProcW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
+void Label::Paint() {
+  const win32::PaintDc dc(Handle());
+  RECT area;
+  GetClientRect(Handle(), &area);
+  FillRect(dc.get(), &area, GetSysColorBrush(COLOR_BTNFACE));
+  const std::wstring text = Text();
+  const win32::Selection font(dc.get(), WindowFont(Parent().Dpi()));
+  SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
+  SetBkMode(dc.get(), TRANSPARENT);
+  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &area,
+            DT_SINGLELINE | DT_EXPANDTABS);
 }
 
 void Label::FitToText() {
-  const std::wstring measured = text_.empty() ? std::wstring(kEmptyLabelText) : text_;
-  SIZE size;
-  if (IsPlain(measured)) {
-    GetTextExtentPoint32W(MeasuringDc(Parent().Dpi()), measured.c_str(),
-                          static_cast<int>(measured.size()), &size);
-  } else {
-    RECT r{0, 0, 0, 0};
-    // Measured as it is drawn: one line, "&" prefixes taken out.
-    DrawTextW(MeasuringDc(Parent().Dpi()), measured.c_str(), static_cast<int>(measured.size()), &r,
-              DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
-    size = {r.right - r.left, r.bottom - r.top};
-  }
+  const std::wstring text = Text();
+  const std::wstring measured = text.empty() ? std::wstring(kEmptyLabelText) : text;
+  RECT r{0, 0, 0, 0};
+  // Measured as it is drawn: one line, "&" prefixes taken out.
+  DrawTextW(MeasuringDc(Parent().Dpi()), measured.c_str(), static_cast<int>(measured.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
   Bounds fitted = GetBounds();
-  fitted.width = size.cx;
-  fitted.height = size.cy;
+  fitted.width = r.right - r.left;
+  fitted.height = r.bottom - r.top;
   SetBoundsOnly(fitted);
-}
-
-void Label::ScheduleWindowSync() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  SetTimer(Handle(), kSyncTimer, kWindowSyncMs, nullptr);
-}
-
-void Label::Settle() {
-  if (sync_pending_) SyncWindow();
-}
-
-void Label::SyncWindow() {
-  KillTimer(Handle(), kSyncTimer);
-  sync_pending_ = false;
-  KeepSystemCopyOfText();
-  PlaceWindow();
-  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void Label::RegisterClass() { RegisterWindowClass(kLabelClass, WindowProc); }
 
 LRESULT Label::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(text_.size());
-    case WM_GETTEXT: {
-      if (wparam == 0) return 0;
-      const std::size_t n = std::min<std::size_t>(text_.size(), wparam - 1);
-      auto* out = reinterpret_cast<wchar_t*>(lparam);
-      text_.copy(out, n);
-      out[n] = L'\0';
-      return static_cast<LRESULT>(n);
-    }
     case WM_ERASEBKGND:
-      return 1;  // drawn whole in WM_PAINT
-    case WM_PAINT: {
-      const win32::PaintDc dc(Handle());
-      Draw(dc.get(), {0, 0, GetBounds().width, GetBounds().height});
-      return 0;
-    }
-    case WM_TIMER:
-      SyncWindow();
+      return 1;  // painted whole in WM_PAINT
+    case WM_PAINT:
+      Paint();
       return 0;
     default:
       return Control::HandleMessage(message, wparam, lparam);

@@ -74,8 +74,6 @@ class Control {
   friend class Form;
   // A notification (BN_CLICKED ...) that the control sent to its form.
   virtual void OnCommand(WORD) {}
-  // Brings the window up to date with the control before its form is shown.
-  virtual void Settle() {}
 
   Form& parent_;
   const Bounds designed_;
@@ -97,17 +95,11 @@ class Button : public Control {
 };
 
 // A single-line text, never wrapped, on the form's colour. "&" underlines the character after
-// it and "&&" shows one "&". A label sized to its content takes the width and height of its
-// text in the window font whenever the text changes (an empty text measures as one space) or
-// the DPI does; only the place of its designed bounds counts.
-//
-// The progress label changes once a folder during a search, and under Wine every move of a
-// child window, and every device context taken after one, costs more than the folder's
-// listing. So the label keeps its text itself (answering WM_GETTEXT with it), draws a new text
-// straight onto the form, and brings its window to the new size, and the system's copy of its
-// text (which other programs read) to the new text, at most every kWindowSyncMs and before its
-// form is shown; its bounds, and with them the form's scroll bars, follow at once. A screen
-// reader is told of the text at most that often, rather than once a folder.
+// it and "&&" shows one "&"; the system's copy of the text (which other programs read) is the
+// text as given. A label sized to its content takes the width and height of its text in the
+// window font whenever the text changes (an empty text measures as one space) or the DPI does;
+// only the place of its designed bounds counts. Every painting covers the label's whole area:
+// its background first, then the text clipped to it, so that nothing of an earlier text stays.
 class Label : public Control {
  public:
   enum class Sizing { Fixed, ToContent };
@@ -115,9 +107,9 @@ class Label : public Control {
   Label(Form& parent, const Bounds& designed, std::wstring_view caption,
         Sizing sizing = Sizing::Fixed);
 
-  std::wstring Text() const override { return text_; }
   void SetText(std::wstring_view text) override;
-  // Paints the label now, without waiting for the message loop.
+  // Paints now, without waiting for the message loop, what the last change left to paint: the
+  // label, and the part of the form that a shorter text no longer covers.
   void Repaint();
 
   // Registers the label's window class; the application calls it once.
@@ -127,20 +119,11 @@ class Label : public Control {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  static constexpr UINT kWindowSyncMs = 50;
-
   void ChangeDpi() override;
-  void Draw(HDC dc, const RECT& at) const;
-  void KeepSystemCopyOfText();
+  void Paint();
   void FitToText();
-  void Settle() override;
-  void ScheduleWindowSync();
-  void SyncWindow();
 
-  std::wstring text_;
   Sizing sizing_;
-  bool drawn_ = true;          // the current text is on the screen
-  bool sync_pending_ = false;  // the window's size and picture lag behind
 };
 
 // A picture holding a bitmap of its own size (32 bits a pixel) that the program draws on

@@ -1,6 +1,9 @@
 #include "ui/toolkit/form.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "resources/resource_ids.h"
 #include "ui/toolkit/application.h"
@@ -8,6 +11,7 @@
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/window_class.h"
 #include "win32/error.h"
+#include "win32/handles.h"
 
 namespace ui {
 namespace {
@@ -86,7 +90,6 @@ bool Form::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 void Form::Show() {
   if (Visible()) return;
   app_.Guard([this] { OnShow(); });
-  for (Control* c : controls_) c->Settle();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
 }
@@ -278,11 +281,62 @@ void Form::ScrollTo(int x, int y) {
 }
 
 void Form::RestoreFocus() {
-  if (focus_ && IsWindowEnabled(focus_) && IsWindowVisible(focus_)) {
-    SetFocus(focus_);
-    return;
+  const bool kept = focus_ && IsWindowEnabled(focus_) && IsWindowVisible(focus_);
+  if (HWND target = kept ? focus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE)) FocusControl(target);
+}
+
+void Form::FocusControl(HWND control) {
+  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+void Form::MarkDefaultButton(HWND focused) {
+  constexpr LRESULT kPushButton = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
+  // As in a dialog, a default button keeps the style while the focus is on another kind of
+  // control.
+  if (!(SendMessageW(focused, WM_GETDLGCODE, 0, 0) & kPushButton)) return;
+  for (const Control* c : controls_) {
+    const LRESULT code = SendMessageW(c->Handle(), WM_GETDLGCODE, 0, 0);
+    if ((code & DLGC_DEFPUSHBUTTON) && c->Handle() != focused) {
+      SendMessageW(c->Handle(), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    } else if ((code & DLGC_UNDEFPUSHBUTTON) && c->Handle() == focused) {
+      SendMessageW(c->Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    }
   }
-  if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+}
+
+void Form::RunBusy(const std::function<void()>& job) {
+  const win32::Handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!ended) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+  std::exception_ptr failure;
+  {
+    // Left once the worker has been joined, however the wait ends.
+    struct Busy {
+      Form& form;
+      HCURSOR before;
+      explicit Busy(Form& f) : form(f), before(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(form.hwnd_, focus)) form.focus_ = focus;
+        form.busy_ = true;
+        EnableWindow(form.hwnd_, FALSE);  // which takes the focus away
+      }
+      ~Busy() {
+        EnableWindow(form.hwnd_, TRUE);
+        form.busy_ = false;
+        SetCursor(before);
+        if (GetActiveWindow() == form.hwnd_) form.RestoreFocus();
+      }
+    } busy(*this);
+    const std::jthread worker([&] {
+      try {
+        job();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      SetEvent(ended.get());
+    });
+    app_.HandleMessagesUntil(ended.get());
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -298,7 +352,7 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPAR
   try {
     return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
-    self->app_.ShowCurrentException();
+    self->app_.ShowCurrentException(window);
     return 0;
   }
 }
@@ -306,6 +360,9 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPAR
 LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND: {
+      // A disabled form takes no clicks from the player, but a click posted to one of its
+      // buttons still gets through.
+      if (busy_) return 0;
       HWND child = reinterpret_cast<HWND>(lparam);
       for (Control* c : controls_) {
         if (c->Handle() == child) {
@@ -337,7 +394,30 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (lparam == 0) Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wparam));
       return 0;
     case WM_CLOSE:
-      if (OnCloseQuery()) Close();
+      // Refused while a job runs: the job ends first, then whatever it leads to.
+      if (!busy_ && OnCloseQuery()) Close();
+      return 0;
+    case WM_SETCURSOR:
+      if (!busy_) return DefWindowProcW(hwnd_, message, wparam, lparam);
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      return TRUE;
+    case WM_NEXTDLGCTL: {
+      // The dialog manager's request, answered as a dialog answers it: with lparam set, wparam
+      // names the control; otherwise the next tab stop, or the previous one when wparam is set.
+      HWND target = LOWORD(lparam) ? reinterpret_cast<HWND>(wparam)
+                                   : GetNextDlgTabItem(hwnd_, GetFocus(), wparam != 0);
+      if (target) {
+        SetFocus(target);
+        MarkDefaultButton(target);
+      }
+      return 0;
+    }
+    case DM_GETDEFID:
+      for (const Control* c : controls_) {
+        if (SendMessageW(c->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
+          return MAKELRESULT(GetDlgCtrlID(c->Handle()), DC_HASDEFID);
+        }
+      }
       return 0;
     case kGetDpiScaledSizeMessage: {
       // A form designed by its client area keeps it as designed at the new DPI, frame and all;

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,17 @@ class Form {
   // The DPI the form is laid out at.
   int Dpi() const { return dpi_; }
 
+  // Gives `control` the keyboard focus as the dialog manager does (WM_NEXTDLGCTL): a push
+  // button that takes it becomes the default one, which Enter presses, and the one before it
+  // gives the style up.
+  void FocusControl(HWND control);
+
+  // Runs `job` on a thread of its own and returns when it has ended, raising again what it
+  // threw. Meanwhile the form is busy: disabled, under the busy cursor, still painted and
+  // answering; the player's keys and clicks are dropped, never replayed, and neither its close
+  // requests nor its buttons' commands are carried out. The job must not touch any window.
+  void RunBusy(const std::function<void()>& job);
+
  protected:
   // Creates the hidden window; `owner` (the main form, for all others) stays below it. `size`
   // is designed at 96 dpi.
@@ -95,6 +107,7 @@ class Form {
   void Scroll(int bar, WORD request);
   void ScrollTo(int x, int y);
   void RestoreFocus();
+  void MarkDefaultButton(HWND focused);
   void Hide();
   // The outer size of the designed size at `dpi`.
   SIZE DesignedOuterSize(int dpi) const;
@@ -116,6 +129,7 @@ class Form {
   HWND focus_ = nullptr;  // the control that had the focus when the form was last active
   bool modal_ = false;
   bool close_modal_ = false;
+  bool busy_ = false;  // a job runs (RunBusy)
 };
 
 }  // namespace ui
