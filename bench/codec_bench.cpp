@@ -114,8 +114,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
           100.0 * static_cast<double>(in.lz4.size()) / static_cast<double>(in.data.size()));
     }
     std::printf(
-        "(MB/s of decoded data; ratio = this codec / LZ4; goals: decode >= 0.50x, pack >= "
-        "0.50x)\n");
+        "(MB/s of decoded data; ratio = this codec / LZ4; goal: decode >= 0.50x; packing, on all "
+        "cores here, has its goal in bench/pack_vs_lz4.sh)\n");
   }
 
  private:
