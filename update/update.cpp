@@ -444,13 +444,22 @@ Recovery Recover(const Job& job) {
 
 // ---- the update -----------------------------------------------------------------------------
 
-// A journal that outlived the recovery: what keeps it there is named.
-[[noreturn]] void RefuseWhileJournalStands(const Job& job) {
+// A folder, link or protected file at one of the job's own names is named: the job never
+// removes or writes through one.
+void RefuseObstaclesAtJobNames(const Job& job) {
   for (const Names& f : job.files) {
     for (const std::wstring* name : {&f.staged, &f.partial, &f.backup}) {
       if (job.Untouchable(*name)) throw InTheWay(job.Shown(*name), ERROR_ALREADY_EXISTS);
     }
   }
+  if (job.Untouchable(kJournalName)) {
+    throw InTheWay(job.Shown(kJournalName), ERROR_ALREADY_EXISTS);
+  }
+}
+
+// A journal that outlived the recovery: what keeps it there is named.
+[[noreturn]] void RefuseWhileJournalStands(const Job& job) {
+  RefuseObstaclesAtJobNames(job);
   throw Busy(job.shown, ERROR_SHARING_VIOLATION);
 }
 
@@ -501,14 +510,7 @@ void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
 
   // Everything that would refuse the update is found before anything is written.
   for (const Names& f : job.files) CheckReplaceable(job, f.target);
-  for (const Names& f : job.files) {
-    for (const std::wstring* name : {&f.staged, &f.partial, &f.backup}) {
-      if (job.Untouchable(*name)) throw InTheWay(job.Shown(*name), ERROR_ALREADY_EXISTS);
-    }
-  }
-  if (job.Untouchable(kJournalName)) {
-    throw InTheWay(job.Shown(kJournalName), ERROR_ALREADY_EXISTS);
-  }
+  RefuseObstaclesAtJobNames(job);
   std::vector<std::optional<Carried>> carried;
   for (const Payload& p : payloads) carried.push_back(Load(p));
   CheckFreeSpace(job, carried);

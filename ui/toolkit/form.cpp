@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <thread>
 
 #include "resources/resource_ids.h"
@@ -306,7 +305,7 @@ void Form::MarkDefaultButton(HWND focused) {
 
 void Form::RunBusy(const std::function<void()>& job) {
   const win32::Handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!ended) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+  if (!ended) throw win32::PlatformError(ui::text::kUnexpectedError, GetLastError());
   std::exception_ptr failure;
   {
     // Left once the worker has been joined, however the wait ends.
