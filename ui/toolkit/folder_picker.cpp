@@ -131,12 +131,9 @@ class FolderPicker final : public Dialog {
 
   void OnInitDialog() override {
     SetWindowContextHelpId(Handle(), kHelpContext);
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
       const ControlSpec& spec = kControls[i];
-      controls_[i] = CreateWindowExW(
-          spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0,
-          0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+      controls_[i] = AddChild(spec.window_class, spec.text, spec.style, spec.ex_style, spec.id);
       if (controls_[i] == nullptr) throw win32::PlatformError(kCannotCreateWindow);
     }
     name_ = GetDlgItem(Handle(), kFolderName);
@@ -194,10 +191,7 @@ class FolderPicker final : public Dialog {
 
   void ScaleContents() override {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-      const Bounds at = ScaleToDpi(kControls[i].bounds, Dpi());
-      SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(Dpi())), FALSE);
-      SetWindowPos(controls_[i], nullptr, at.left, at.top, at.width, at.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceChild(controls_[i], ScaleToDpi(kControls[i].bounds, Dpi()));
     }
     SendMessageW(folders_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(EntryHeight()));
   }

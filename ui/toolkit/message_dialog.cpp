@@ -27,9 +27,9 @@ constexpr int kFirstButtonId = 100;
 // Where everything goes at one scale, in client pixels.
 struct Layout {
   SIZE client;
-  RECT icon;
-  RECT text;
-  std::vector<RECT> buttons;
+  Bounds icon;
+  Bounds text;
+  std::vector<Bounds> buttons;
 };
 
 const wchar_t* SystemIcon(MessageIcon icon) {
@@ -49,12 +49,6 @@ SIZE Measure(std::wstring_view text, UINT flags, int max_width, int dpi) {
   RECT r{0, 0, max_width, 0};
   DrawTextW(MeasuringDc(dpi), text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | flags);
   return {r.right - r.left, r.bottom - r.top};
-}
-
-void Place(HWND child, const RECT& r, int dpi) {
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi)), FALSE);
-  SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 class MessageDialog final : public Dialog {
@@ -96,11 +90,11 @@ class MessageDialog final : public Dialog {
                             scaled(kButtonGapAbove);
     const int button_height = scaled(kButtonHeight);
     layout.client = {client_width, buttons_top + button_height + margin};
-    layout.icon = {margin, margin, margin + icon_size, margin + icon_size};
-    layout.text = {text_left, text_top, text_left + text.cx, text_top + text.cy};
+    layout.icon = {margin, margin, icon_size, icon_size};
+    layout.text = {text_left, text_top, static_cast<int>(text.cx), static_cast<int>(text.cy)};
     int left = (client_width - row_width) / 2;
     for (const int w : widths) {
-      layout.buttons.push_back({left, buttons_top, left + w, buttons_top + button_height});
+      layout.buttons.push_back({left, buttons_top, w, button_height});
       left += w + gap;
     }
     return layout;
@@ -108,19 +102,12 @@ class MessageDialog final : public Dialog {
 
   SIZE ClientSizeAt(int dpi) const override { return LayOut(dpi).client; }
 
-  // Made empty: ScaleContents() gives every child its place and font.
-  void AddChild(const wchar_t* window_class, std::wstring_view text, DWORD style, int id) {
-    const std::wstring caption(text);
-    CreateWindowExW(0, window_class, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                    Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  }
-
   void OnInitDialog() override {
-    AddChild(L"STATIC", L"", SS_ICON, kIconId);
-    AddChild(L"STATIC", text_, SS_LEFT | SS_NOPREFIX, kTextId);
+    AddChild(L"STATIC", L"", SS_ICON, 0, kIconId);
+    AddChild(L"STATIC", text_, SS_LEFT | SS_NOPREFIX, 0, kTextId);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
       const DWORD style = WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      AddChild(L"BUTTON", buttons_[i], style, kFirstButtonId + static_cast<int>(i));
+      AddChild(L"BUTTON", buttons_[i], style, 0, kFirstButtonId + static_cast<int>(i));
     }
     ScaleContents();
     if (HWND first = GetDlgItem(Handle(), kFirstButtonId)) SetFocus(first);
@@ -137,10 +124,10 @@ class MessageDialog final : public Dialog {
         icon_control, STM_SETICON,
         reinterpret_cast<WPARAM>(icon ? icon.get() : LoadIconW(nullptr, SystemIcon(icon_))), 0);
     icon_image_ = std::move(icon);  // the one shown before goes only once replaced
-    Place(icon_control, layout.icon, Dpi());
-    Place(GetDlgItem(Handle(), kTextId), layout.text, Dpi());
+    PlaceChild(icon_control, layout.icon);
+    PlaceChild(GetDlgItem(Handle(), kTextId), layout.text);
     for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
-      Place(GetDlgItem(Handle(), kFirstButtonId + static_cast<int>(i)), layout.buttons[i], Dpi());
+      PlaceChild(GetDlgItem(Handle(), kFirstButtonId + static_cast<int>(i)), layout.buttons[i]);
     }
   }
 

@@ -1,9 +1,11 @@
 #include "ui/toolkit/window.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ui/toolkit/dpi.h"
+#include "ui/toolkit/font.h"
 
 namespace ui {
 namespace {
@@ -89,6 +91,19 @@ INT_PTR Dialog::ShowModal(HWND owner, std::wstring_view title) {
       &Dialog::Procedure, reinterpret_cast<LPARAM>(this));
   relay_.RaiseKept();
   return result;
+}
+
+HWND Dialog::AddChild(const wchar_t* window_class, std::wstring_view text, DWORD style,
+                      DWORD ex_style, int id) {
+  const std::wstring caption(text);
+  return CreateWindowExW(ex_style, window_class, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0,
+                         0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void Dialog::PlaceChild(HWND child, const Bounds& at) {
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(Dpi())), FALSE);
+  SetWindowPos(child, nullptr, at.left, at.top, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::optional<SIZE> Dialog::OuterSizeAt(int dpi) const {

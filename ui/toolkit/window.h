@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ui/toolkit/controls.h"
 #include "ui/toolkit/scale.h"
 
 namespace ui {
@@ -94,6 +95,13 @@ class Dialog : public Window {
   // ended with (EndDialog), or -1 when the system could not show it. A failure in its procedure
   // ends it and is raised again here, once it has closed.
   INT_PTR ShowModal(HWND owner, std::wstring_view title);
+
+  // A child of `window_class` with `text`, made empty (PlaceChild lays it out); null when the
+  // system refuses it.
+  HWND AddChild(const wchar_t* window_class, std::wstring_view text, DWORD style, DWORD ex_style,
+                int id);
+  // Gives `child` the window font at Dpi() and `at` (pixels in the client area).
+  void PlaceChild(HWND child, const Bounds& at);
 
  private:
   // The client area at `dpi`.
