@@ -571,7 +571,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND picker = OpenDirectoryDialog(updater.Id(), dialog.manual_button);
+    HWND picker = OpenFolderPicker(updater.Id(), dialog.manual_button);
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(IsWindowEnabled(dialog.window));
     EnterFolder(picker, c.folder);
@@ -611,7 +611,7 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND picker = OpenDirectoryDialog(updater.Id(), dialog.manual_button);
+    HWND picker = OpenFolderPicker(updater.Id(), dialog.manual_button);
     ASSERT_NE(picker, nullptr);
     EnterFolder(picker, missing);
     Click(GetDlgItem(picker, IDOK));

@@ -171,7 +171,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
        [&] { PostMessageW(ChildByText(window, kLabel), kLabelThrows, 0, 0); }, kUnexpected},
       {"the folder picker's question, raised once the dialog has closed",
        [&] {
-         HWND picker = OpenDirectoryDialog(probe.Id(), ChildByText(window, kFromQuestion));
+         HWND picker = OpenFolderPicker(probe.Id(), ChildByText(window, kFromQuestion));
          ASSERT_NE(picker, nullptr);
          EnterFolder(picker, L"C:\\qm-e2e\\no such folder");
          Click(GetDlgItem(picker, IDOK));

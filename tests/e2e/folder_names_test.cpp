@@ -170,7 +170,7 @@ TEST_F(FolderNamesTest, ManualChoiceThroughTheFolderListStoresTheFolder) {
     ASSERT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
     ASSERT_NE(dialog, nullptr);
-    HWND picker = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
+    HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
     ASSERT_NE(picker, nullptr);
     // It opens on the updater's folder, C:\qm-e2e, which holds the games.
     EXPECT_EQ(TextOf(GetDlgItem(picker, kFolderNameField)), kWork);

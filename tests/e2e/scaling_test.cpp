@@ -534,7 +534,7 @@ TEST_P(AtScale, FolderPickerIsItsDesignScaledInTheScaledFont) {
   Updater updater(NulStream());
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  HWND picker = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
+  HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
   ASSERT_NE(picker, nullptr) << "the folder picker did not open";
   ASSERT_TRUE(StartedAtTheScale(picker));
 
@@ -644,7 +644,7 @@ TEST_F(DpiChangeTest, FolderPickerTakesTheSuggestedRectAndIsLaidOutAgain) {
   Updater updater(NulStream());
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  HWND picker = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
+  HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
   ASSERT_NE(picker, nullptr) << "the folder picker did not open";
   ASSERT_TRUE(StartedAt(picker, kDesignDpi));
   ExpectFolderPickerContents(picker, kDesignDpi);

@@ -89,7 +89,7 @@ TEST_F(SystemTest, DriveWithoutMediaInTheFolderPickerBringsNoSystemBox) {
   Updater updater;
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  HWND picker = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
+  HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
   ASSERT_NE(picker, nullptr);
   HWND drives = GetDlgItem(picker, kDriveList);
   HWND name = GetDlgItem(picker, kFolderNameField);
