@@ -20,7 +20,7 @@ constexpr wchar_t kSubkey[] = L"QUILLMOOR";
 constexpr wchar_t kValue[] = L"GameDir";
 
 // The key under which the subkey lives, opened (and created if missing) with full access. When
-// that fails the record falls back to HKEY_CURRENT_USER itself, silently; `held` then stays
+// that fails the setting falls back to HKEY_CURRENT_USER itself, silently; `held` then stays
 // empty so that the predefined key is never closed.
 HKEY OpenBase(win32::RegKey& held) {
   HKEY key = nullptr;
