@@ -78,7 +78,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f </dev/n
 wine reg add 'HKCU\Software\Kestrelby\QUILLMOOR' /v GameDir /t REG_SZ /d "$game_dos" /f \
   </dev/null >/dev/null 2>&1
 echo "Game folder $game_dos ($game): $marker and the older four files;"
-echo "registry record HKCU\\Software\\Kestrelby\\QUILLMOOR GameDir = $game_dos"
+echo "registry setting HKCU\\Software\\Kestrelby\\QUILLMOOR GameDir = $game_dos"
 
 describe() {  # FILE: size and SHA-256
   printf '%10d  sha256 %s' "$(stat -c %s "$1")" "$(sha256sum "$1" | cut -d' ' -f1)"
