@@ -60,7 +60,7 @@ std::optional<std::wstring> RunDrivePass(SearchView& view) {
   FolderSearch search(view);
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
     // The drive-type query takes the root with its backslash, as the walk does.
-    const std::wstring root{letter, L':', L'\\'};
+    const std::wstring root{letter, L':', win32::kSeparator};
     if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED) continue;
     search.SearchFolder(root);
     if (search.Found()) {

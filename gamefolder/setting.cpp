@@ -6,6 +6,7 @@
 #include "gamefolder/texts.h"
 #include "win32/error.h"
 #include "win32/handles.h"
+#include "win32/path.h"
 
 namespace gamefolder {
 
@@ -74,7 +75,7 @@ std::wstring WriteGameFolder(const std::wstring& folder) {
   }
   const win32::RegKey subkey(raw);
 
-  const std::wstring data = folder + L'\\';
+  const std::wstring data = folder + win32::kSeparator;
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
   const LSTATUS status = seam::set_value(subkey.get(), kValue, 0, REG_SZ,
                                          reinterpret_cast<const BYTE*>(data.c_str()), bytes);
