@@ -13,8 +13,8 @@ inline constexpr wchar_t kSeparators[] = L"\\/";
 
 constexpr bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// `folder` ending with exactly the separator it already has, or with kSeparator added; "" stays
-// "", so that a name joined to it stays relative.
+// `folder` with a separator at its end: kSeparator is added unless it ends with either kind
+// already. "" stays "", so that a name joined to it stays relative.
 inline std::wstring WithSeparator(std::wstring_view folder) {
   std::wstring path(folder);
   if (!path.empty() && !IsSeparator(path.back())) path += kSeparator;
