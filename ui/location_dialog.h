@@ -15,7 +15,7 @@ class LocationDialog : public Form, public gamefolder::SearchView {
  public:
   explicit LocationDialog(Application& app);
 
-  // Shows the dialog modally; returns the game folder as stored in the registry record when the
+  // Shows the dialog modally; returns the game folder as stored in the registry setting when the
   // search found one or the player chose one, or nothing when the dialog was left without.
   std::optional<std::wstring> ChooseGameFolder();
 

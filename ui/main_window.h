@@ -17,7 +17,7 @@ class MainWindow : public Form {
   // The dialog that asks for the game folder; set before the window is shown.
   void SetLocationDialog(LocationDialog& dialog) { location_dialog_ = &dialog; }
 
-  // The game folder: read from the registry record at creation, again after the location dialog
+  // The game folder: read from the registry setting at creation, again after the location dialog
   // has run, and the folder chosen there when it chose one.
   const std::wstring& GameFolder() const { return game_folder_; }
 
