@@ -299,13 +299,56 @@ class RollingHashes {
 };
 using AllChains = LengthChains<0>;
 
+// The chains of the longer lengths, filled only when asked: where the tree finds no match as
+// long as kTreeCap (in data that does not compress, say), they cost nothing. When asked at a
+// position, they first add every position in reach not added yet, in order, so they answer as
+// if each had been added as the search passed it.
+class LongSearch {
+ public:
+  explicit LongSearch(const std::uint8_t* buffer) : buffer_(buffer), chains_(buffer) {}
+
+  // Forgets every position held so far, as LengthChains::Restart does.
+  void Restart(std::uint32_t floor) {
+    chains_.Restart(floor);
+    next_ = floor;
+    rolled_ = false;
+  }
+
+  // The longest match of position `pos` (with more than kMaxCopyLength bytes left, and after
+  // every position asked about before), or one no shorter than the longest table length it
+  // reaches; `known` is a match there of at least kTreeCap.
+  Match Longest(std::uint32_t pos, Match known) {
+    if (const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
+        next_ < oldest) {
+      next_ = oldest;
+      rolled_ = false;
+    }
+    if (!rolled_) {
+      rolling_.Start(buffer_ + next_);
+      rolled_ = true;
+    }
+    for (; next_ < pos; ++next_) {
+      chains_.Insert(next_, rolling_.Hashes());
+      rolling_.Advance(buffer_ + next_);
+    }
+    return chains_.Longest(pos, rolling_.Hashes(), known);
+  }
+
+ private:
+  const std::uint8_t* buffer_;
+  LongChains chains_;
+  RollingHashes rolling_;
+  std::uint32_t next_ = 0;  // the first position not added yet
+  bool rolled_ = false;     // whether rolling_ holds the hashes of next_
+};
+
 // A thread's search: a tree and the chains of the longer lengths that it carries on from one
 // part to the next where they meet, and the chains of every length it turns to where the
 // tree's walks grow long.
 struct Searcher {
-  explicit Searcher(const std::uint8_t* buffer) : tree(buffer), longChains(buffer) {}
+  explicit Searcher(const std::uint8_t* buffer) : tree(buffer), longSearch(buffer) {}
   SuffixTree tree;
-  LongChains longChains;
+  LongSearch longSearch;
   std::optional<AllChains> chains;  // made when first needed: most files never need them
   std::size_t treeEnd = 0;          // the buffer position the tree holds every position below, or 0
 };
@@ -317,8 +360,8 @@ constexpr std::size_t kStretch = 4096;
 constexpr std::size_t kDeepSteps = 24;
 
 // The exact longest match at a position within kMaxCopyLength of the end of the file, by trying
-// every distance in reach: the chains' hashes would read past the end, and the tree tells
-// lengths apart only up to kTreeCap.
+// every distance in reach: for the last two bytes, too few to hash, and where a match reaches
+// further than the tree tells lengths apart, since the chains' hashes would read past the end.
 Match LongestNearTheEnd(const std::uint8_t* z, std::size_t pos, std::size_t cap) {
   Match best;
   for (std::uint32_t distance = 1; distance <= yp::kMaxReach && best.length < cap; ++distance) {
@@ -345,21 +388,14 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   const std::size_t stop = kPrefix + last;
   std::size_t pos = kPrefix + first;
   SuffixTree& tree = searcher.tree;
-  LongChains& longChains = searcher.longChains;
+  LongSearch& longSearch = searcher.longSearch;
   std::size_t unused = 0;
-  const bool fresh = searcher.treeEnd != pos;
-  RollingHashes rolling;
-  if (const std::size_t hashed = fresh ? pos - yp::kMaxReach : pos; hashed < chainEnd) {
-    rolling.Start(z + hashed);
-  }
-  if (fresh) {
-    // Fills a fresh tree and chains with the positions in reach of `first`.
+  if (searcher.treeEnd != pos) {
+    // Fills a fresh tree with the positions in reach of `first`; the chains fill themselves.
     tree.Reset();
-    longChains.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
-    for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chainEnd); ++fill) {
-      tree.Insert(static_cast<std::uint32_t>(fill), kTreeCap, unused);
-      longChains.Insert(static_cast<std::uint32_t>(fill), rolling.Hashes());
-      rolling.Advance(z + fill);
+    longSearch.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
+    for (std::size_t fill = pos - yp::kMaxReach; fill < pos && end - fill >= kMinMatch; ++fill) {
+      tree.Insert(static_cast<std::uint32_t>(fill), std::min(end - fill, kTreeCap), unused);
     }
   }
   searcher.treeEnd = 0;
@@ -386,22 +422,31 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
       if (pos + kPrefetchAhead < chainEnd) {
         tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
       }
-      const LongChains::Hashes hashes = rolling.Hashes();
       Match best = tree.Insert(static_cast<std::uint32_t>(pos), kTreeCap, steps);
       if (best.length == kTreeCap) {
         if (const Match shortened = Shortened(z, pos, previous); shortened.length > kTreeCap) {
           best = shortened;
         }
-        best = longChains.Longest(static_cast<std::uint32_t>(pos), hashes, best);
+        best = longSearch.Longest(static_cast<std::uint32_t>(pos), best);
       }
-      longChains.Insert(static_cast<std::uint32_t>(pos), hashes);
-      rolling.Advance(z + pos);
       previous = keep(pos, best);
     }
     deep = steps > kDeepSteps * kStretch;
   }
   if (!deep) {
-    for (; pos < stop; ++pos) keep(pos, LongestNearTheEnd(z, pos, end - pos));
+    // Near the end the tree still tells lengths apart up to kTreeCap or the bytes left: only
+    // where a match reaches kTreeCap and more bytes are left must every distance be tried.
+    for (; pos < stop; ++pos) {
+      const std::size_t left = end - pos;
+      Match best;
+      if (left >= kMinMatch) {
+        best = tree.Insert(static_cast<std::uint32_t>(pos), std::min(left, kTreeCap), unused);
+      }
+      if (left < kMinMatch || (best.length == kTreeCap && left > kTreeCap)) {
+        best = LongestNearTheEnd(z, pos, left);
+      }
+      keep(pos, best);
+    }
     searcher.treeEnd = pos;
     return;
   }
