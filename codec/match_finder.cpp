@@ -153,15 +153,17 @@ class SuffixTree {
   std::vector<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
 };
 
-// For every copy length of the table, the positions in reach whose first that many bytes hash
-// alike, newest first. Where many suffixes in reach sort alike (tables of counters, say), the
-// tree's walks grow long, while a chain finds the next longer copy in a step or two whatever the
-// data: the lengths of the table are all a search needs to tell apart. A position's hash reads
-// only some of the bytes of the longer lengths; equal bytes still hash alike, and every
-// candidate is compared in full.
+// For every copy length of the table from its entry kFirst on, the positions in reach whose
+// first that many bytes hash alike, newest first. Where many suffixes in reach sort alike
+// (tables of counters, say), the tree's walks grow long, while a chain finds the next longer
+// copy in a step or two whatever the data: the lengths of the table are all a search needs to
+// tell apart. A position's hash reads only some of the bytes of the longer lengths; equal bytes
+// still hash alike, and every candidate is compared in full.
+template <std::size_t kFirst>
 class LengthChains {
  public:
-  static constexpr std::size_t kLevels = yp::kLengthTable.size();
+  static constexpr std::size_t kLevels = yp::kLengthTable.size() - kFirst;
+  static constexpr int kHashBits = 13;
   using Hashes = std::array<std::uint32_t, kLevels>;
 
   explicit LengthChains(const std::uint8_t* buffer)
@@ -181,7 +183,7 @@ class LengthChains {
     // Unrolled, so that each length is a constant.
 #pragma GCC unroll 16
     for (std::size_t level = 0; level < kLevels; ++level) {
-      const std::size_t length = yp::kLengthTable[level];
+      const std::size_t length = yp::kLengthTable[kFirst + level];
       std::uint64_t h;
       if (length <= sizeof first) {
         h = (first << (64 - 8 * length)) * kMix1;
@@ -206,15 +208,16 @@ class LengthChains {
 
   // The longest match of position `pos` (not yet inserted, with at least kMaxCopyLength bytes
   // left) among the positions in reach, or one no shorter than the longest table length it
-  // reaches; `known` is a match already known there.
+  // reaches; `known` is a match already known there, at least as long as any table length
+  // before entry kFirst that the longest match reaches.
   Match Longest(std::uint32_t pos, const Hashes& hashes, Match known) const {
     const std::uint8_t* const cur = buffer_ + pos;
     const std::uint32_t oldest = std::max(floor_, pos - static_cast<std::uint32_t>(yp::kMaxReach));
     std::size_t level = 0;
     while (true) {
-      while (level < kLevels && yp::kLengthTable[level] <= known.length) ++level;
+      while (level < kLevels && yp::kLengthTable[kFirst + level] <= known.length) ++level;
       if (level == kLevels) return known;
-      const std::size_t wanted = yp::kLengthTable[level];
+      const std::size_t wanted = yp::kLengthTable[kFirst + level];
       std::uint32_t node = heads_[level << kHashBits | hashes[level]];
       if (node >= pos) node = 0;  // forgotten: a later part's
       std::size_t length = 0;
@@ -228,21 +231,126 @@ class LengthChains {
   }
 
  private:
-  static constexpr int kHashBits = 13;
-
   const std::uint8_t* buffer_;
   std::vector<std::uint32_t> heads_;
   std::vector<std::uint32_t> older_;  // per level and slot: the next older position of its chain
   std::uint32_t floor_ = 0;
 };
 
-// A thread's search: a tree it carries on from one part to the next where they meet, and the
-// chains it turns to where the tree's walks grow long.
+// The tree tells matches apart only up to this copy length of the table, where its walks stay
+// short: beyond it, a node that matches the new position that far is replaced by it, so that
+// suffixes alike for long no longer pile up along one path. Whether a match reaches the longer
+// lengths of the table is asked of the chains of those lengths.
+constexpr std::size_t kTreeLevel = 13;
+constexpr std::size_t kTreeCap = yp::kLengthTable[kTreeLevel];
+using LongChains = LengthChains<kTreeLevel + 1>;
+
+// The hashes of the chains of the longer lengths, of every byte of each length, rolled on from
+// one position to the next: a hash of a few words would let the chains fill with suffixes that
+// agree in those words alone (the padding of a program, say), and every one of them costs a
+// comparison.
+class RollingHashes {
+ public:
+  // Hashes the position at `p`, with at least kMaxCopyLength bytes left.
+  void Start(const std::uint8_t* p) {
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      std::uint64_t value = 0;
+      for (std::size_t i = 0; i < Length(level); ++i) value = value * kBase + p[i];
+      values_[level] = value;
+    }
+  }
+
+  // From the position at `p`, with more than kMaxCopyLength bytes left, to the next one.
+  void Advance(const std::uint8_t* p) {
+#pragma GCC unroll 4
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      values_[level] = (values_[level] - p[0] * kLeading[level]) * kBase + p[Length(level)];
+    }
+  }
+
+  LongChains::Hashes Hashes() const {
+    LongChains::Hashes hashes;
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      hashes[level] =
+          static_cast<std::uint32_t>((values_[level] * kMix1) >> (64 - LongChains::kHashBits));
+    }
+    return hashes;
+  }
+
+ private:
+  static constexpr std::size_t kLevels = LongChains::kLevels;
+  static constexpr std::uint64_t kBase = kMix2;
+  static constexpr std::size_t Length(std::size_t level) {
+    return yp::kLengthTable[kTreeLevel + 1 + level];
+  }
+  // The weight of a hash's first byte, per level: kBase to the power of its length less one.
+  static constexpr std::array<std::uint64_t, kLevels> kLeading = [] {
+    std::array<std::uint64_t, kLevels> leading{};
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      leading[level] = 1;
+      for (std::size_t i = 1; i < yp::kLengthTable[kTreeLevel + 1 + level]; ++i) {
+        leading[level] *= kBase;
+      }
+    }
+    return leading;
+  }();
+
+  std::array<std::uint64_t, kLevels> values_{};
+};
+using AllChains = LengthChains<0>;
+
+// The chains of the longer lengths, filled only when asked: where the tree finds no match as
+// long as kTreeCap (in data that does not compress, say), they cost nothing. When asked at a
+// position, they first add every position in reach not added yet, in order, so they answer as
+// if each had been added as the search passed it.
+class LongSearch {
+ public:
+  explicit LongSearch(const std::uint8_t* buffer) : buffer_(buffer), chains_(buffer) {}
+
+  // Forgets every position held so far, as LengthChains::Restart does.
+  void Restart(std::uint32_t floor) {
+    chains_.Restart(floor);
+    next_ = floor;
+    rolled_ = false;
+  }
+
+  // The longest match of position `pos` (with more than kMaxCopyLength bytes left, and after
+  // every position asked about before), or one no shorter than the longest table length it
+  // reaches; `known` is a match there of at least kTreeCap.
+  Match Longest(std::uint32_t pos, Match known) {
+    if (const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
+        next_ < oldest) {
+      next_ = oldest;
+      rolled_ = false;
+    }
+    if (!rolled_) {
+      rolling_.Start(buffer_ + next_);
+      rolled_ = true;
+    }
+    for (; next_ < pos; ++next_) {
+      chains_.Insert(next_, rolling_.Hashes());
+      rolling_.Advance(buffer_ + next_);
+    }
+    return chains_.Longest(pos, rolling_.Hashes(), known);
+  }
+
+ private:
+  const std::uint8_t* buffer_;
+  LongChains chains_;
+  RollingHashes rolling_;
+  std::uint32_t next_ = 0;  // the first position not added yet
+  bool rolled_ = false;     // whether rolling_ holds the hashes of next_
+};
+
+// A thread's search: a tree and the chains of the longer lengths that it carries on from one
+// part to the next where they meet, and the chains of every length it turns to where the
+// tree's walks grow long.
 struct Searcher {
-  explicit Searcher(const std::uint8_t* buffer) : tree(buffer) {}
+  explicit Searcher(const std::uint8_t* buffer) : tree(buffer), longSearch(buffer) {}
   SuffixTree tree;
-  std::optional<LengthChains> chains;  // made when first needed: most files never need them
-  std::size_t treeEnd = 0;  // the buffer position the tree holds every position below, or 0
+  LongSearch longSearch;
+  std::optional<AllChains> chains;  // made when first needed: most files never need them
+  std::size_t treeEnd = 0;          // the buffer position the tree holds every position below, or 0
 };
 
 // Over a stretch of this many positions the tree may compare this many nodes per position on
@@ -251,9 +359,9 @@ struct Searcher {
 constexpr std::size_t kStretch = 4096;
 constexpr std::size_t kDeepSteps = 24;
 
-// The exact longest match at a position near the end of the file, by trying every distance in
-// reach: for the last two bytes, too few to hash, and in the chains for the last kMaxCopyLength,
-// whose hashes would read past the end.
+// The exact longest match at a position within kMaxCopyLength of the end of the file, by trying
+// every distance in reach: for the last two bytes, too few to hash, and where a match reaches
+// further than the tree tells lengths apart, since the chains' hashes would read past the end.
 Match LongestNearTheEnd(const std::uint8_t* z, std::size_t pos, std::size_t cap) {
   Match best;
   for (std::uint32_t distance = 1; distance <= yp::kMaxReach && best.length < cap; ++distance) {
@@ -263,18 +371,31 @@ Match LongestNearTheEnd(const std::uint8_t* z, std::size_t pos, std::size_t cap)
   return best;
 }
 
+// The match one position back, one byte shorter, holds here too; `previous` may be unset.
+Match Shortened(const std::uint8_t* z, std::size_t pos, Match previous) {
+  if (previous.length <= 1) return {};
+  return {
+      CommonLength(z + pos - previous.distance, z + pos, previous.length - 1, yp::kMaxCopyLength),
+      previous.distance};
+}
+
 // Finds the matches of the file positions [first, last).
 void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::size_t last,
                Searcher& searcher, LongestMatches& result) {
   const std::size_t end = kPrefix + n;
+  // From here on, too few bytes are left for the chains' hashes (the prefix is longer).
+  const std::size_t chainEnd = end - yp::kMaxCopyLength;
+  const std::size_t stop = kPrefix + last;
   std::size_t pos = kPrefix + first;
+  SuffixTree& tree = searcher.tree;
+  LongSearch& longSearch = searcher.longSearch;
+  std::size_t unused = 0;
   if (searcher.treeEnd != pos) {
-    // Fills a fresh tree with the positions in reach of `first`.
-    searcher.tree.Reset();
-    std::size_t unused = 0;
+    // Fills a fresh tree with the positions in reach of `first`; the chains fill themselves.
+    tree.Reset();
+    longSearch.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
     for (std::size_t fill = pos - yp::kMaxReach; fill < pos && end - fill >= kMinMatch; ++fill) {
-      searcher.tree.Insert(static_cast<std::uint32_t>(fill),
-                           std::min(end - fill, yp::kMaxCopyLength), unused);
+      tree.Insert(static_cast<std::uint32_t>(fill), std::min(end - fill, kTreeCap), unused);
     }
   }
   searcher.treeEnd = 0;
@@ -291,56 +412,62 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   };
 
   // The tree, stretch by stretch, while its walks stay short.
+  const std::size_t treeStop = std::min(stop, chainEnd);
   bool deep = false;
-  for (; pos < kPrefix + last && !deep;) {
-    const std::size_t stretchEnd = std::min(pos + kStretch, kPrefix + last);
+  Match previous;
+  for (; pos < treeStop && !deep;) {
+    const std::size_t stretchEnd = std::min(pos + kStretch, treeStop);
     std::size_t steps = 0;
     for (; pos < stretchEnd; ++pos) {
-      const std::size_t left = end - pos;
-      const std::size_t cap = std::min(left, yp::kMaxCopyLength);
-      if (left >= kMinMatch) {
-        if (left >= kPrefetchAhead + kMinMatch) {
-          searcher.tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
-        }
-        keep(pos, searcher.tree.Insert(static_cast<std::uint32_t>(pos), cap, steps));
-      } else {
-        // Too short to hash: only a copy that covers the rest of the file can start here.
-        keep(pos, LongestNearTheEnd(z, pos, cap));
+      if (pos + kPrefetchAhead < chainEnd) {
+        tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
       }
+      Match best = tree.Insert(static_cast<std::uint32_t>(pos), kTreeCap, steps);
+      if (best.length == kTreeCap) {
+        if (const Match shortened = Shortened(z, pos, previous); shortened.length > kTreeCap) {
+          best = shortened;
+        }
+        best = longSearch.Longest(static_cast<std::uint32_t>(pos), best);
+      }
+      previous = keep(pos, best);
     }
     deep = steps > kDeepSteps * kStretch;
   }
   if (!deep) {
+    // Near the end the tree still tells lengths apart up to kTreeCap or the bytes left: only
+    // where a match reaches kTreeCap and more bytes are left must every distance be tried.
+    for (; pos < stop; ++pos) {
+      const std::size_t left = end - pos;
+      Match best;
+      if (left >= kMinMatch) {
+        best = tree.Insert(static_cast<std::uint32_t>(pos), std::min(left, kTreeCap), unused);
+      }
+      if (left < kMinMatch || (best.length == kTreeCap && left > kTreeCap)) {
+        best = LongestNearTheEnd(z, pos, left);
+      }
+      keep(pos, best);
+    }
     searcher.treeEnd = pos;
     return;
   }
 
-  // The chains for the rest of the part, filled first with the positions in reach.
+  // The chains of every length for the rest of the part, filled first with the positions in
+  // reach.
   if (!searcher.chains) searcher.chains.emplace(z);
-  LengthChains& chains = *searcher.chains;
+  AllChains& chains = *searcher.chains;
   chains.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
-  const std::size_t chainEnd = end - std::min(end, yp::kMaxCopyLength);
   for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chainEnd); ++fill) {
     chains.Insert(static_cast<std::uint32_t>(fill),
                   chains.HashesAt(static_cast<std::uint32_t>(fill)));
   }
-  Match previous;
-  for (; pos < kPrefix + last; ++pos) {
-    const std::size_t left = end - pos;
-    const std::size_t cap = std::min(left, yp::kMaxCopyLength);
+  for (; pos < stop; ++pos) {
     if (pos >= chainEnd) {
-      keep(pos, LongestNearTheEnd(z, pos, cap));
+      keep(pos, LongestNearTheEnd(z, pos, end - pos));
       continue;
     }
-    // The match one position back, one byte shorter, holds here too: the chains need only
-    // look for a longer one.
-    Match known;
-    if (previous.length > 1) {
-      known = {CommonLength(z + pos - previous.distance, z + pos, previous.length - 1, cap),
-               previous.distance};
-    }
-    const LengthChains::Hashes hashes = chains.HashesAt(static_cast<std::uint32_t>(pos));
-    previous = keep(pos, chains.Longest(static_cast<std::uint32_t>(pos), hashes, known));
+    const AllChains::Hashes hashes = chains.HashesAt(static_cast<std::uint32_t>(pos));
+    previous = keep(
+        pos, chains.Longest(static_cast<std::uint32_t>(pos), hashes, Shortened(z, pos, previous)));
     chains.Insert(static_cast<std::uint32_t>(pos), hashes);
   }
 }

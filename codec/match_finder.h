@@ -16,12 +16,12 @@ inline constexpr std::uint16_t kWholeRing = 16384;  // the distance that the cod
 
 struct LongestMatches {
   // Per position p: the longest match, capped at the longest copy and at the bytes left, when it
-  // is long enough to be coded (3 or more) or reaches the end of the file; 0 otherwise. Where the
-  // search turns to its hash chains, it may be shorter, but never shorter than the longest copy
-  // length of the table that the longest match reaches: it serves the same copies. Within the
-  // last kMaxCopyLength bytes it is always the longest. A match that reaches the end serves every
-  // copy length that covers the rest of the file, since the bytes a copy produces past the end
-  // are never written.
+  // is long enough to be coded (3 or more) or reaches the end of the file; 0 otherwise. The
+  // search tells apart only the copy lengths of the table, so it may be shorter, but never
+  // shorter than the longest copy length of the table that the longest match reaches: it serves
+  // the same copies. Within the last kMaxCopyLength bytes it is always the longest. A match that
+  // reaches the end serves every copy length that covers the rest of the file, since the bytes a
+  // copy produces past the end are never written.
   std::vector<std::uint8_t> length;
   // One distance (1..4095, or kWholeRing) at which that match starts; unset where length is 0.
   std::vector<std::uint16_t> distance;

@@ -222,11 +222,31 @@ Bytes Records(std::size_t count) {
   return out;
 }
 
+// A random block and two copies of it, each with a byte changed at gaps of 40 to 200 bytes, at
+// other places in each: copies from 33 to 128 bytes long, whose best distance changes along the
+// file.
+Bytes ChangedCopies() {
+  const Bytes block = Random(1500, 9);
+  std::mt19937 rng(10);
+  Bytes out = block;
+  for (int copy = 0; copy < 2; ++copy) {
+    Bytes changed = block;
+    for (std::size_t at = rng() % 40; at < changed.size(); at += 40 + rng() % 160) {
+      changed[at] ^= 0x5A;
+    }
+    out = Concat(out, changed);
+  }
+  return out;
+}
+
 // Larger files, whose best copies reach where short files cannot: the whole ring back, the
 // farthest distance, the zeros before the start from far into the file, runs across a ring
 // turn; and files with many candidate matches.
 TEST(Pack, IsOptimalOnLargerFiles) {
   const Bytes block = Random(16384, 5);
+  const Bytes block300(block.begin(), block.begin() + 300);
+  Bytes changed300 = block300;
+  changed300[100] ^= 0x5A;
   const std::vector<Case> cases = {
       {"whole ring back", Concat(block, Bytes(block.begin(), block.begin() + 300))},
       {"farthest distance", Concat(Bytes(block.begin(), block.begin() + 4095),
@@ -240,6 +260,12 @@ TEST(Pack, IsOptimalOnLargerFiles) {
       {"records searched by the hash chains", Records(640)},
       {"text searched by the hash chains", Concat(Records(300), Text(4000))},
       {"text", Text(5000)},
+      {"long copies of changed blocks", ChangedCopies()},
+      // At the start of the block's last copy (256 bytes: two copies of 128) a newer, changed
+      // copy matches 100 bytes and the block itself all: the newer one may not hide the older.
+      {"a newer copy shorter than an older one",
+       Concat(Concat(Concat(block300, Random(200, 11)), Concat(changed300, Random(200, 12))),
+              Concat(Bytes(block300.begin(), block300.begin() + 256), Random(50, 13)))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,8 +315,11 @@ TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
 // thread's parts adjoin and turning to hash chains where the tree's walks grow long: none of it
 // may change a byte of the payload, or the updater would not be reproducible.
 TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
+  // The copies of changed blocks span the start of the last part.
+  const Bytes copies = ChangedCopies();
   const Bytes data =
-      Concat(Concat(Text(150000), Records(9000)), Concat(Random(70000, 12), Text(90000)));
+      Concat(Concat(Concat(Text(150000), Records(9000)), Concat(Random(70000, 12), Text(90000))),
+             Concat(copies, Concat(copies, copies)));
   const Bytes one = PackAndCheck(data);
   for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
