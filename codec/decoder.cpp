@@ -218,10 +218,18 @@ std::size_t SpanSource::Read(std::uint8_t* dst, std::size_t n) {
 
 void Prime(DecoderState& state, ByteSource& source) {
   state.source = &source;
+  const std::span<const std::uint8_t> inPlace = source.InPlace();
   std::size_t filled = 0;
-  for (std::size_t half = 0; half < 2; ++half) {
-    filled += source.Read(state.window.data() + half * kHalfWindow, kHalfWindow);
-    if (filled < (half + 1) * kHalfWindow) break;
+  if (!inPlace.empty()) {
+    // Only the header: the stream is read where it lies.
+    filled = source.Read(state.window.data(), kHeaderSize);
+    state.inPlace = inPlace.subspan(filled);
+  } else {
+    state.inPlace = {};
+    for (std::size_t half = 0; half < 2; ++half) {
+      filled += source.Read(state.window.data() + half * kHalfWindow, kHalfWindow);
+      if (filled < (half + 1) * kHalfWindow) break;
+    }
   }
   state.windowFilled = filled;
   state.decodedSize = ReadU24(state.window.data() + 2);
@@ -230,9 +238,12 @@ void Prime(DecoderState& state, ByteSource& source) {
 // The loop runs groups with no bookkeeping while every byte a group can touch is known to be
 // there: its input delivered, room behind the output, and the file not yet complete. Only when
 // one of these limits comes near does it stop to refill, append, check for a truncated stream
-// or finish. Progress dots are written at those stops, as many as the groups decoded so far
-// call for, so the trace holds the same dots, written a little later.
-DecodeResult DecodePayload(DecoderState& state) {
+// or finish. A stream in memory is read where it lies until its last kInputMargin bytes, which
+// go to the window, where the careful path may read past them. Progress is reported at those
+// stops, as many times as the groups decoded so far call for, so a report may come a little
+// after the group it counts.
+DecodeResult DecodePayload(
+    DecoderState& state, const std::function<void(std::size_t done, std::size_t total)>& progress) {
   if (state.windowFilled < kHeaderSize) return DecodeResult::Truncated;
 
   std::uint8_t* const window = state.window.data();
@@ -242,28 +253,32 @@ DecodeResult DecodePayload(DecoderState& state) {
   std::fill_n(out, kRingSize, std::uint8_t{0});
   const std::uint32_t size = state.decodedSize;
 
-  const std::uint8_t* in = window + kHeaderSize;
-  std::uint8_t* inEnd = window + state.windowFilled;  // end of the delivered input
+  bool inPlace = !state.inPlace.empty();
+  const std::uint8_t* in = inPlace ? state.inPlace.data() : window + kHeaderSize;
+  const std::uint8_t* inStart = inPlace ? in : window;  // the input runs back no further
+  // End of the delivered input.
+  const std::uint8_t* inEnd = inPlace ? in + state.inPlace.size() : window + state.windowFilled;
   bool sourceEnded = state.windowFilled < kInputWindow;
   std::uint8_t* dst = block;
   std::uint8_t* unappended = block;  // first decoded byte not yet given to the sink
   std::uint32_t produced = 0;
   std::uint32_t appended = 0;
   std::uint32_t groups = 0;
-  std::uint32_t dots = 0;
+  std::uint32_t reports = 0;
 
-  const auto writeDots = [&] {
-    // One dot after the first group and one more for every further kProgressGroups.
+  const auto report = [&] {
+    // One report after the first group and one more for every further kProgressGroups.
     const std::uint32_t due = (groups + kProgressGroups - 1) / kProgressGroups;
-    for (; dots < due; ++dots) {
-      if (state.trace != nullptr) std::fputc('.', state.trace);
+    for (; reports < due; ++reports) {
+      if (progress) progress(std::min(produced, size), size);
     }
   };
 
   for (;;) {
     const std::uint8_t* const dstStart = dst;
     std::uint8_t* const dstLimit = dst + std::min<std::size_t>(outEnd - dst, size - produced);
-    const std::uint8_t* const inLimit = inEnd - std::min<std::size_t>(inEnd - window, kInputMargin);
+    const std::uint8_t* const inLimit =
+        inEnd - std::min<std::size_t>(inEnd - inStart, kInputMargin);
     const Cursors next = DecodeGroups({in, dst}, inLimit, dstLimit, groups);
     in = next.in;
     dst = next.dst;
@@ -271,16 +286,22 @@ DecodeResult DecodePayload(DecoderState& state) {
 
     // Another group is due (the first one always is, even for an empty file).
     if (produced < size || groups == 0) {
-      if (in >= inLimit && !sourceEnded) {
+      if (in >= inLimit && inPlace) {
+        const std::size_t left = static_cast<std::size_t>(inEnd - in);
+        std::memcpy(window, in, left);
+        in = inStart = window;
+        inEnd = window + left;
+        inPlace = false;
+      } else if (in >= inLimit && !sourceEnded) {
         // The few bytes left go to the front when the window has no room for another read.
-        if (static_cast<std::size_t>(window + kInputWindow + kInputMargin - inEnd) < kHalfWindow) {
-          const std::size_t left = static_cast<std::size_t>(inEnd - in);
-          std::memmove(window, in, left);
+        std::size_t filled = static_cast<std::size_t>(inEnd - window);
+        if (kInputWindow + kInputMargin - filled < kHalfWindow) {
+          filled = static_cast<std::size_t>(inEnd - in);
+          std::memmove(window, in, filled);
           in = window;
-          inEnd = window + left;
         }
-        const std::size_t got = state.source->Read(inEnd, kHalfWindow);
-        inEnd += got;
+        const std::size_t got = state.source->Read(window + filled, kHalfWindow);
+        inEnd = window + filled + got;
         sourceEnded = got < kHalfWindow;
       } else if (dst < outEnd) {
         // Near the end of the stream. Decode the group alone and make sure every byte of it
@@ -295,7 +316,7 @@ DecodeResult DecodePayload(DecoderState& state) {
                                          ? BytesNeededOfGroup(groupStart, size - producedBefore)
                                          : static_cast<std::size_t>(in - groupStart);
           if (groupStart + needed > inEnd) {
-            writeDots();
+            report();
             return DecodeResult::Truncated;
           }
         }
@@ -310,7 +331,7 @@ DecodeResult DecodePayload(DecoderState& state) {
       appended += n;
       unappended += kHalfWindow;
     }
-    writeDots();
+    report();
     if (produced >= size) break;
 
     if (dst >= outEnd) {
