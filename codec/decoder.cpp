@@ -17,7 +17,7 @@ constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
 // wide move of a literal among them.
 static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
-static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + kWideCopy);
+static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
 
 std::uint32_t ReadU24(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
@@ -41,14 +41,20 @@ inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
   std::memcpy(dst, wide, kWideCopy);
 }
 
-// For a distance d below a word: how the first word of a repeating copy picks from the d bytes
-// behind it, and the longest whole number of periods that fits in a word.
-constexpr auto kPhase = [] {
-  std::array<std::array<std::uint8_t, kWord>, kWord> phase{};
+// For a reach d below a word: the mask that keeps the d bytes behind a repeating copy in a
+// little-endian word, the factor that repeats them across the word, and the longest whole number
+// of periods that fits in a word.
+constexpr auto kPatternMask = [] {
+  std::array<std::uint64_t, kWord> mask{};
+  for (std::size_t d = 1; d < kWord; ++d) mask[d] = (std::uint64_t{1} << (8 * d)) - 1;
+  return mask;
+}();
+constexpr auto kPatternRepeat = [] {
+  std::array<std::uint64_t, kWord> repeat{};
   for (std::size_t d = 1; d < kWord; ++d) {
-    for (std::size_t i = 0; i < kWord; ++i) phase[d][i] = static_cast<std::uint8_t>(i % d);
+    for (std::size_t at = 0; at < kWord; at += d) repeat[d] |= std::uint64_t{1} << (8 * at);
   }
-  return phase;
+  return repeat;
 }();
 constexpr auto kPeriods = [] {
   std::array<std::uint8_t, kWord> step{};
@@ -56,28 +62,62 @@ constexpr auto kPeriods = [] {
   return step;
 }();
 
+// A word of output as a little-endian number, whatever the machine, for the masks above.
+std::uint64_t LoadWord(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < kWord; ++i) word |= std::uint64_t{p[i]} << (8 * i);
+  }
+  return word;
+}
+void StoreWord(std::uint8_t* p, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < kWord; ++i) p[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  }
+}
+
 // A copy's distance as the number of bytes it reaches back: 1 to 4095, or the whole ring for 0.
 inline std::size_t Reach(unsigned code) { return (((code >> 4) - 1) & (kRingSize - 1)) + 1; }
 
 // Fills [dst, dst + length) from `reach` bytes behind it. Overlapping copies repeat what they
-// have just written, as the format requires. Works in whole words and may write up to
-// kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those bytes are
-// overwritten later. Out of line: the group loop calls it for the few copies that one wide move
-// cannot do, and keeps its registers for the others.
+// have just written, as the format requires. Works in whole words, two or three to a step so
+// that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
+// past the end; the output buffer has slack for that, and those bytes are overwritten later. Out of
+// line: the group loop calls it for the few copies that one wide move cannot do, and keeps its
+// registers for the others.
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
     // Each move's source lies wholly before it.
-    for (std::size_t i = 0; i < length; i += kWideCopy) std::memcpy(dst + i, src + i, kWideCopy);
+    std::size_t i = 0;
+    do {
+      std::memcpy(dst + i, src + i, kWideCopy);
+      std::memcpy(dst + i + kWideCopy, src + i + kWideCopy, kWideCopy);
+      i += 2 * kWideCopy;
+    } while (i < length);
   } else if (reach >= kWord) {
-    for (std::size_t i = 0; i < length; i += kWord) std::memcpy(dst + i, src + i, kWord);
+    std::size_t i = 0;
+    do {
+      std::memcpy(dst + i, src + i, kWord);
+      std::memcpy(dst + i + kWord, src + i + kWord, kWord);
+      i += 2 * kWord;
+    } while (i < length);
   } else {
-    // A run of a pattern shorter than a word: build one word of it, then lay it down at a
-    // whole number of periods apart.
-    std::uint8_t pattern[kWord];
-    for (std::size_t i = 0; i < kWord; ++i) pattern[i] = src[kPhase[reach][i]];
+    // A run of a pattern shorter than a word: one word of it, laid down a whole number of
+    // periods apart. The bytes the load takes from beyond the pattern are masked off.
+    const std::uint64_t word = (LoadWord(src) & kPatternMask[reach]) * kPatternRepeat[reach];
     const std::size_t step = kPeriods[reach];
-    for (std::size_t i = 0; i < length; i += step) std::memcpy(dst + i, pattern, kWord);
+    std::size_t i = 0;
+    do {
+      StoreWord(dst + i, word);
+      StoreWord(dst + i + step, word);
+      StoreWord(dst + i + 2 * step, word);
+      i += 3 * step;
+    } while (i < length);
   }
 }
 
