@@ -83,6 +83,18 @@ void StoreWord(std::uint8_t* p, std::uint64_t word) {
 // A copy's distance as the number of bytes it reaches back: 1 to 4095, or the whole ring for 0.
 inline std::size_t Reach(unsigned code) { return (((code >> 4) - 1) & (kRingSize - 1)) + 1; }
 
+// Moves at least `length` bytes from src to dst, two units a step, in order: right also where
+// they overlap, as long as src lies at least a unit before dst.
+template <std::size_t kUnit>
+void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) {
+  std::size_t i = 0;
+  do {
+    std::memcpy(dst + i, src + i, kUnit);
+    std::memcpy(dst + i + kUnit, src + i + kUnit, kUnit);
+    i += 2 * kUnit;
+  } while (i < length);
+}
+
 // Fills [dst, dst + length) from `reach` bytes behind it. Overlapping copies repeat what they
 // have just written, as the format requires. Works in whole words, two or three to a step so
 // that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
@@ -92,20 +104,9 @@ inline std::size_t Reach(unsigned code) { return (((code >> 4) - 1) & (kRingSize
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
-    // Each move's source lies wholly before it.
-    std::size_t i = 0;
-    do {
-      std::memcpy(dst + i, src + i, kWideCopy);
-      std::memcpy(dst + i + kWideCopy, src + i + kWideCopy, kWideCopy);
-      i += 2 * kWideCopy;
-    } while (i < length);
+    MoveByPairs<kWideCopy>(dst, src, length);
   } else if (reach >= kWord) {
-    std::size_t i = 0;
-    do {
-      std::memcpy(dst + i, src + i, kWord);
-      std::memcpy(dst + i + kWord, src + i + kWord, kWord);
-      i += 2 * kWord;
-    } while (i < length);
+    MoveByPairs<kWord>(dst, src, length);
   } else {
     // A run of a pattern shorter than a word: one word of it, laid down a whole number of
     // periods apart. The bytes the load takes from beyond the pattern are masked off.
