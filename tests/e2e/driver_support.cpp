@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "codec/payload_list.h"
 #include "tests/support/vector_sink.h"
 #include "ui/toolkit/font.h"
@@ -398,9 +398,9 @@ std::optional<std::span<const std::uint8_t>> RcData(HMODULE module, const std::w
 
 std::string Decoded(HMODULE updater, const std::wstring& resource) {
   const auto payload = RcData(updater, resource);
-  const auto record = RcData(updater, resource + yp::kDigestSuffix);
-  if (!payload || !record) return {};
-  const auto expected = yp::ParseDigestRecord(*record);
+  const auto digest = RcData(updater, resource + yp::kDigestSuffix);
+  if (!payload || !digest) return {};
+  const auto expected = yp::ParseDigest(*digest);
   auto state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(payload->data(), payload->size());
   yp_test::VectorSink sink;
@@ -445,22 +445,22 @@ void WriteFile(const std::filesystem::path& file, std::string_view content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-HWND OpenDirectoryDialog(DWORD pid, HWND button) {
+HWND OpenFolderPicker(DWORD pid, HWND button) {
   Click(button);
-  return WaitWindow(pid, kDirectoryTitle);
+  return WaitWindow(pid, kFolderPickerTitle);
 }
 
-void EnterFolder(HWND directory_dialog, const std::wstring& folder) {
-  SendMessageW(GetDlgItem(directory_dialog, kFolderNameField), WM_SETTEXT, 0,
+void EnterFolder(HWND picker, const std::wstring& folder) {
+  SendMessageW(GetDlgItem(picker, kFolderNameField), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(folder.c_str()));
 }
 
 bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder) {
-  HWND chooser = OpenDirectoryDialog(pid, button);
-  if (!chooser) return false;
-  EnterFolder(chooser, folder);
-  Click(GetDlgItem(chooser, IDOK));
-  return WaitUntil([&] { return Gone(chooser); });
+  HWND picker = OpenFolderPicker(pid, button);
+  if (!picker) return false;
+  EnterFolder(picker, folder);
+  Click(GetDlgItem(picker, IDOK));
+  return WaitUntil([&] { return Gone(picker); });
 }
 
 }  // namespace e2e

@@ -4,16 +4,16 @@ target_link_libraries(ui_test PRIVATE qm_toolkit GTest::gtest_main)
 qm_warnings(ui_test)
 gtest_discover_tests(ui_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 
-# The folder-location dialog worked from a second thread, in a prefix of its own whose only fixed
+# The location dialog worked from a second thread, in a prefix of its own whose only fixed
 # disk D: holds the game folder (qm_prefix_fixture).
 add_executable(folder_dialog_test ${CMAKE_CURRENT_LIST_DIR}/folder_dialog_test.cpp)
 target_link_libraries(folder_dialog_test PRIVATE qm_ui qm_win32_test_support GTest::gtest_main)
 qm_warnings(folder_dialog_test)
 qm_prefix_fixture(folder_dialog_prefix folder_dialog_test c=network d=hd)
 
-# The message and directory dialogs told of a new display scale, in process.
+# The message dialog and the folder picker told of a new display scale, in process.
 add_executable(dialog_dpi_test ${CMAKE_CURRENT_LIST_DIR}/dialog_dpi_test.cpp)
-target_link_libraries(dialog_dpi_test PRIVATE qm_directory_dialog qm_win32_test_support
+target_link_libraries(dialog_dpi_test PRIVATE qm_folder_picker qm_win32_test_support
                                               GTest::gtest_main)
 qm_warnings(dialog_dpi_test)
 gtest_discover_tests(dialog_dpi_test DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
