@@ -1,10 +1,14 @@
 // Decoding and packing throughput on the sample game files and on a large Windows program, side by
 // side with LZ4's decompression and its HC level-9 compression of the same data and a plain
-// memcpy, in one run. Prints the ratios at the end.
+// memcpy, in one run. Prints the ratios at the end. The decoders run kDecodeRepetitions times
+// each and the best run counts: on a shared machine the best is the figure that repeats, and
+// with --benchmark_enable_random_interleaving=true (as make bench runs it) the two decoders take
+// turns, so that a busy moment does not fall on one of them alone.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lz4hc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +26,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kDecodeRepetitions = 15;
 
 struct Input {
   std::string name;
@@ -92,12 +98,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(const std::vector<Input>& inputs) : inputs_(inputs) {}
 
+  // Keeps each benchmark's best run and shows the repeated ones by their median only.
   void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
     for (const Run& run : runs) {
+      if (run.repetitions <= 1 || run.aggregate_name == "median") shown.push_back(run);
+      if (run.run_type != Run::RT_Iteration) continue;
       const auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) speed_[run.benchmark_name()] = it->second;
+      if (it == run.counters.end()) continue;
+      double& best = speed_[run.run_name.function_name];
+      best = std::max(best, static_cast<double>(it->second));
     }
-    ConsoleReporter::ReportRuns(runs);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
   void Finalize() override {
@@ -114,8 +126,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
           100.0 * static_cast<double>(in.lz4.size()) / static_cast<double>(in.data.size()));
     }
     std::printf(
-        "(MB/s of decoded data; ratio = this codec / LZ4; goal: decode >= 0.50x; packing, on all "
-        "cores here, has its goal in bench/pack_vs_lz4.sh)\n");
+        "(MB/s of decoded data, decoding the best of %d runs; ratio = this codec / LZ4; goal: "
+        "decode >= 0.50x; packing, on all cores here, has its goal in bench/pack_vs_lz4.sh)\n",
+        kDecodeRepetitions);
   }
 
  private:
@@ -153,11 +166,14 @@ int main(int argc, char** argv) {
 
   for (const Input& in : inputs) {
     benchmark::RegisterBenchmark(("decode/" + in.name).c_str(), Decode, &in)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kDecodeRepetitions);
     benchmark::RegisterBenchmark(("lz4_decompress/" + in.name).c_str(), Lz4Decompress, &in)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kDecodeRepetitions);
     benchmark::RegisterBenchmark(("memcpy/" + in.name).c_str(), Memcpy, &in)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kDecodeRepetitions);
   }
   for (const Input& in : inputs) {
     benchmark::RegisterBenchmark(("pack/" + in.name).c_str(), Pack, &in)

@@ -17,7 +17,7 @@ constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
 // wide move of a literal among them.
 static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
-static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + kWideCopy);
+static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
 
 // The two bytes at p as one little-endian number: a copy's length code and distance.
 unsigned ReadU16(const std::uint8_t* p) {
@@ -37,14 +37,20 @@ inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
   std::memcpy(dst, wide, kWideCopy);
 }
 
-// For a distance d below a word: how the first word of a repeating copy picks from the d bytes
-// behind it, and the longest whole number of periods that fits in a word.
-constexpr auto kPhase = [] {
-  std::array<std::array<std::uint8_t, kWord>, kWord> phase{};
+// For a reach d below a word: the mask that keeps the d bytes behind a repeating copy in a
+// little-endian word, the factor that repeats them across the word, and the longest whole number
+// of periods that fits in a word.
+constexpr auto kPatternMask = [] {
+  std::array<std::uint64_t, kWord> mask{};
+  for (std::size_t d = 1; d < kWord; ++d) mask[d] = (std::uint64_t{1} << (8 * d)) - 1;
+  return mask;
+}();
+constexpr auto kPatternRepeat = [] {
+  std::array<std::uint64_t, kWord> repeat{};
   for (std::size_t d = 1; d < kWord; ++d) {
-    for (std::size_t i = 0; i < kWord; ++i) phase[d][i] = static_cast<std::uint8_t>(i % d);
+    for (std::size_t at = 0; at < kWord; at += d) repeat[d] |= std::uint64_t{1} << (8 * at);
   }
-  return phase;
+  return repeat;
 }();
 constexpr auto kPeriods = [] {
   std::array<std::uint8_t, kWord> step{};
@@ -52,28 +58,63 @@ constexpr auto kPeriods = [] {
   return step;
 }();
 
+// A word of output as a little-endian number, whatever the machine, for the masks above.
+std::uint64_t LoadWord(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < kWord; ++i) word |= std::uint64_t{p[i]} << (8 * i);
+  }
+  return word;
+}
+void StoreWord(std::uint8_t* p, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < kWord; ++i) p[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  }
+}
+
 // A copy's distance as the number of bytes it reaches back: 1 to 4095, or the whole ring for 0.
 inline std::size_t Reach(unsigned code) { return (((code >> 4) - 1) & (kRingSize - 1)) + 1; }
 
+// Moves at least `length` bytes from src to dst, two units a step, in order: right also where
+// they overlap, as long as src lies at least a unit before dst.
+template <std::size_t kUnit>
+void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) {
+  std::size_t i = 0;
+  do {
+    std::memcpy(dst + i, src + i, kUnit);
+    std::memcpy(dst + i + kUnit, src + i + kUnit, kUnit);
+    i += 2 * kUnit;
+  } while (i < length);
+}
+
 // Fills [dst, dst + length) from `reach` bytes behind it. Overlapping copies repeat what they
-// have just written, as the format requires. Works in whole words and may write up to
-// kWideCopy - 1 bytes past the end; the output buffer has slack for that, and those bytes are
-// overwritten later. Out of line: the group loop calls it for the few copies that one wide move
-// cannot do, and keeps its registers for the others.
+// have just written, as the format requires. Works in whole words, two or three to a step so
+// that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
+// past the end; the output buffer has slack for that, and those bytes are overwritten later. Out of
+// line: the group loop calls it for the few copies that one wide move cannot do, and keeps its
+// registers for the others.
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
-    // Each move's source lies wholly before it.
-    for (std::size_t i = 0; i < length; i += kWideCopy) std::memcpy(dst + i, src + i, kWideCopy);
+    MoveByPairs<kWideCopy>(dst, src, length);
   } else if (reach >= kWord) {
-    for (std::size_t i = 0; i < length; i += kWord) std::memcpy(dst + i, src + i, kWord);
+    MoveByPairs<kWord>(dst, src, length);
   } else {
-    // A run of a pattern shorter than a word: build one word of it, then lay it down at a
-    // whole number of periods apart.
-    std::uint8_t pattern[kWord];
-    for (std::size_t i = 0; i < kWord; ++i) pattern[i] = src[kPhase[reach][i]];
+    // A run of a pattern shorter than a word: one word of it, laid down a whole number of
+    // periods apart. The bytes the load takes from beyond the pattern are masked off.
+    const std::uint64_t word = (LoadWord(src) & kPatternMask[reach]) * kPatternRepeat[reach];
     const std::size_t step = kPeriods[reach];
-    for (std::size_t i = 0; i < length; i += step) std::memcpy(dst + i, pattern, kWord);
+    std::size_t i = 0;
+    do {
+      StoreWord(dst + i, word);
+      StoreWord(dst + i + step, word);
+      StoreWord(dst + i + 2 * step, word);
+      i += 3 * step;
+    } while (i < length);
   }
 }
 
@@ -214,10 +255,18 @@ std::size_t SpanSource::Read(std::uint8_t* dst, std::size_t n) {
 
 void Prime(DecoderState& state, ByteSource& source) {
   state.source = &source;
+  const std::span<const std::uint8_t> inPlace = source.InPlace();
   std::size_t filled = 0;
-  for (std::size_t half = 0; half < 2; ++half) {
-    filled += source.Read(state.window.data() + half * kHalfWindow, kHalfWindow);
-    if (filled < (half + 1) * kHalfWindow) break;
+  if (!inPlace.empty()) {
+    // Only the header: the stream is read where it lies.
+    filled = source.Read(state.window.data(), kHeaderSize);
+    state.inPlace = inPlace.subspan(filled);
+  } else {
+    state.inPlace = {};
+    for (std::size_t half = 0; half < 2; ++half) {
+      filled += source.Read(state.window.data() + half * kHalfWindow, kHalfWindow);
+      if (filled < (half + 1) * kHalfWindow) break;
+    }
   }
   state.windowFilled = filled;
   state.decodedSize = ReadHeader(std::span(state.window).first<kHeaderSize>()).decodedSize;
@@ -226,9 +275,12 @@ void Prime(DecoderState& state, ByteSource& source) {
 // The loop runs groups with no bookkeeping while every byte a group can touch is known to be
 // there: its input delivered, room behind the output, and the file not yet complete. Only when
 // one of these limits comes near does it stop to refill, append, check for a truncated stream
-// or finish. Progress dots are written at those stops, as many as the groups decoded so far
-// call for, so the trace holds the same dots, written a little later.
-DecodeResult DecodePayload(DecoderState& state) {
+// or finish. A stream in memory is read where it lies until its last kInputMargin bytes, which
+// go to the window, where the careful path may read past them. Progress is reported at those
+// stops, as many times as the groups decoded so far call for, so a report may come a little
+// after the group it counts.
+DecodeResult DecodePayload(
+    DecoderState& state, const std::function<void(std::size_t done, std::size_t total)>& progress) {
   if (state.windowFilled < kHeaderSize) return DecodeResult::Truncated;
 
   std::uint8_t* const window = state.window.data();
@@ -238,28 +290,32 @@ DecodeResult DecodePayload(DecoderState& state) {
   std::fill_n(out, kRingSize, std::uint8_t{0});
   const std::uint32_t size = state.decodedSize;
 
-  const std::uint8_t* in = window + kHeaderSize;
-  std::uint8_t* inEnd = window + state.windowFilled;  // end of the delivered input
+  bool inPlace = !state.inPlace.empty();
+  const std::uint8_t* in = inPlace ? state.inPlace.data() : window + kHeaderSize;
+  const std::uint8_t* inStart = inPlace ? in : window;  // the input runs back no further
+  // End of the delivered input.
+  const std::uint8_t* inEnd = inPlace ? in + state.inPlace.size() : window + state.windowFilled;
   bool sourceEnded = state.windowFilled < kInputWindow;
   std::uint8_t* dst = block;
   std::uint8_t* unappended = block;  // first decoded byte not yet given to the sink
   std::uint32_t produced = 0;
   std::uint32_t appended = 0;
   std::uint32_t groups = 0;
-  std::uint32_t dots = 0;
+  std::uint32_t reports = 0;
 
-  const auto writeDots = [&] {
-    // One dot after the first group and one more for every further kProgressGroups.
+  const auto report = [&] {
+    // One report after the first group and one more for every further kProgressGroups.
     const std::uint32_t due = (groups + kProgressGroups - 1) / kProgressGroups;
-    for (; dots < due; ++dots) {
-      if (state.trace != nullptr) std::fputc('.', state.trace);
+    for (; reports < due; ++reports) {
+      if (progress) progress(std::min(produced, size), size);
     }
   };
 
   for (;;) {
     const std::uint8_t* const dstStart = dst;
     std::uint8_t* const dstLimit = dst + std::min<std::size_t>(outEnd - dst, size - produced);
-    const std::uint8_t* const inLimit = inEnd - std::min<std::size_t>(inEnd - window, kInputMargin);
+    const std::uint8_t* const inLimit =
+        inEnd - std::min<std::size_t>(inEnd - inStart, kInputMargin);
     const Cursors next = DecodeGroups({in, dst}, inLimit, dstLimit, groups);
     in = next.in;
     dst = next.dst;
@@ -267,16 +323,22 @@ DecodeResult DecodePayload(DecoderState& state) {
 
     // Another group is due (the first one always is, even for an empty file).
     if (produced < size || groups == 0) {
-      if (in >= inLimit && !sourceEnded) {
+      if (in >= inLimit && inPlace) {
+        const std::size_t left = static_cast<std::size_t>(inEnd - in);
+        std::memcpy(window, in, left);
+        in = inStart = window;
+        inEnd = window + left;
+        inPlace = false;
+      } else if (in >= inLimit && !sourceEnded) {
         // The few bytes left go to the front when the window has no room for another read.
-        if (static_cast<std::size_t>(window + kInputWindow + kInputMargin - inEnd) < kHalfWindow) {
-          const std::size_t left = static_cast<std::size_t>(inEnd - in);
-          std::memmove(window, in, left);
+        std::size_t filled = static_cast<std::size_t>(inEnd - window);
+        if (kInputWindow + kInputMargin - filled < kHalfWindow) {
+          filled = static_cast<std::size_t>(inEnd - in);
+          std::memmove(window, in, filled);
           in = window;
-          inEnd = window + left;
         }
-        const std::size_t got = state.source->Read(inEnd, kHalfWindow);
-        inEnd += got;
+        const std::size_t got = state.source->Read(window + filled, kHalfWindow);
+        inEnd = window + filled + got;
         sourceEnded = got < kHalfWindow;
       } else if (dst < outEnd) {
         // Near the end of the stream. Decode the group alone and make sure every byte of it
@@ -291,7 +353,7 @@ DecodeResult DecodePayload(DecoderState& state) {
                                          ? BytesNeededOfGroup(groupStart, size - producedBefore)
                                          : static_cast<std::size_t>(in - groupStart);
           if (groupStart + needed > inEnd) {
-            writeDots();
+            report();
             return DecodeResult::Truncated;
           }
         }
@@ -306,7 +368,7 @@ DecodeResult DecodePayload(DecoderState& state) {
       appended += n;
       unappended += kHalfWindow;
     }
-    writeDots();
+    report();
     if (produced >= size) break;
 
     if (dst >= outEnd) {

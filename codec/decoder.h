@@ -7,7 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
+#include <span>
 
 #include "codec/format.h"
 
@@ -15,13 +16,16 @@ namespace yp {
 
 inline constexpr std::size_t kHalfWindow = 16384;  // unit of every read and append
 inline constexpr std::size_t kInputWindow = 2 * kHalfWindow;
-inline constexpr std::size_t kProgressGroups = 256;  // one dot per this many groups
+inline constexpr std::size_t kProgressGroups = 256;  // one progress report per this many groups
 
 // Where the decoder pulls further input from. Read delivers up to n bytes and returns how many
 // it delivered; fewer (or none) means the resource has ended.
 class ByteSource {
  public:
   virtual std::size_t Read(std::uint8_t* dst, std::size_t n) = 0;
+  // The bytes that Read would deliver from here on, when the source holds them in memory: the
+  // decoder then reads them where they lie and calls Read no more. Empty when they must be read.
+  virtual std::span<const std::uint8_t> InPlace() const { return {}; }
 
  protected:
   ~ByteSource() = default;
@@ -41,6 +45,7 @@ class SpanSource final : public ByteSource {
  public:
   SpanSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::size_t Read(std::uint8_t* dst, std::size_t n) override;
+  std::span<const std::uint8_t> InPlace() const override { return {data_ + pos_, size_ - pos_}; }
 
  private:
   const std::uint8_t* data_;
@@ -70,23 +75,28 @@ struct DecoderState {
   std::uint32_t decodedSize = 0;  // from header bytes 2..4
   std::size_t windowFilled = 0;   // bytes the source delivered into the window by Prime
   ByteSource* source = nullptr;
+  std::span<const std::uint8_t> inPlace;  // the stream after the header, for a source in memory
   ByteSink* sink = nullptr;
-  std::FILE* trace = nullptr;  // one "." per 256 groups goes here; nullptr for silence
 
   // History (the last kRingSize bytes produced) followed by room for kOutputBlocks blocks of
   // new output and slack for the group that crosses the end.
   std::array<std::uint8_t, kRingSize + kOutputBlocks * kHalfWindow + kOutputSlack> out{};
 };
 
-// Reads the first kInputWindow bytes of `source` into the window (fewer if it is shorter) and
-// takes the decoded size from the header. Call before DecodePayload.
+// Reads the first kInputWindow bytes of `source` into the window (fewer if it is shorter), or
+// only the header from a source in memory, and takes the decoded size from the header. Call
+// before DecodePayload.
 void Prime(DecoderState& state, ByteSource& source);
 
 // Decodes the primed payload: appends exactly decodedSize bytes to the sink, in units of
-// kHalfWindow bytes and one shorter remainder. Writes progress dots to `trace`. Returns
-// Truncated when a byte the file depends on lay beyond the end of the source; what was
-// appended is then not the file and must be discarded. Never reads or writes outside the
-// state's buffers, whatever the input.
-DecodeResult DecodePayload(DecoderState& state);
+// kHalfWindow bytes and one shorter remainder. `progress`, when set, is told after the first
+// group and once more after every further kProgressGroups groups (a little later, at most by a
+// block) how many bytes of the file are decoded, of how many: ceil(groups / kProgressGroups)
+// reports, one for an empty file. Returns Truncated when a byte the file depends on lay beyond
+// the end of the source; what was appended is then not the file and must be discarded. Never
+// reads or writes outside the state's buffers and the source's bytes, whatever the input.
+DecodeResult DecodePayload(
+    DecoderState& state,
+    const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 }  // namespace yp

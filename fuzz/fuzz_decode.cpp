@@ -36,13 +36,22 @@ class CheckingSink final : public yp::ByteSink {
   std::vector<std::uint8_t> bytes_;
 };
 
+// The same bytes as a source that must be read: the decoder takes them through its window.
+class StreamedSource final : public yp::ByteSource {
+ public:
+  StreamedSource(const std::uint8_t* data, std::size_t size) : inner_(data, size) {}
+  std::size_t Read(std::uint8_t* dst, std::size_t n) override { return inner_.Read(dst, n); }
+
+ private:
+  yp::SpanSource inner_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::unique_ptr<yp::DecoderState> state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(data, size);
   yp::Prime(*state, source);
-  state->trace = nullptr;
   const std::uint32_t decoded = state->decodedSize;
   CheckingSink sink(decoded <= kCompareUpTo);
   state->sink = &sink;
@@ -53,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoded <= kCompareUpTo) {
       QM_FUZZ_CHECK(sink.bytes() == yp_test::ReferenceDecode(std::span(data, size)));
     }
+  }
+
+  // Read where they lie or through the window, the bytes decode the same; what a truncated
+  // stream produces past its end is not fixed.
+  StreamedSource streamed(data, size);
+  yp::Prime(*state, streamed);
+  CheckingSink again(decoded <= kCompareUpTo);
+  state->sink = &again;
+  QM_FUZZ_CHECK(yp::DecodePayload(*state) == result);
+  if (result == yp::DecodeResult::Complete) {
+    QM_FUZZ_CHECK(again.count() == sink.count() && again.bytes() == sink.bytes());
   }
   return 0;
 }

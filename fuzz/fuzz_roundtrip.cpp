@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::unique_ptr<yp::DecoderState> state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(payload.data(), payload.size());
   yp::Prime(*state, source);
-  state->trace = nullptr;
   yp_test::VectorSink sink;
   state->sink = &sink;
   QM_FUZZ_CHECK(yp::DecodePayload(*state) == yp::DecodeResult::Complete);

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build/native/bench/codec_bench --benchmark_min_time=0.3
+build/native/bench/codec_bench --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
 bench/pack_vs_lz4.sh
 
 benches=()

@@ -307,8 +307,8 @@ void Stage(const Job& job, std::size_t i, const Carried& carried) {
   const std::wstring& staged = job.files[i].staged;
   StagedFile file(job.folder, staged, job.Shown(staged));
   decoder->sink = &file;
-  decoder->trace = stderr;
-  if (yp::DecodePayload(*decoder) == yp::DecodeResult::Truncated ||
+  const auto dot = [](std::size_t, std::size_t) { std::fputc('.', stderr); };
+  if (yp::DecodePayload(*decoder, dot) == yp::DecodeResult::Truncated ||
       file.Finish() != carried.digest) {
     throw damaged();
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -61,24 +60,38 @@ struct Decoded {
   yp::DecodeResult result;
   Bytes bytes;
   std::vector<std::size_t> appends;
-  std::string trace;
+  std::vector<std::size_t> reports;  // the bytes done at each progress report
 };
 
-Decoded Decode(const Bytes& payload) {
+// A source that must be read, as a stream would be: the decoder's other way in.
+class StreamedSource final : public yp::ByteSource {
+ public:
+  explicit StreamedSource(const Bytes& bytes) : inner_(bytes.data(), bytes.size()) {}
+  std::size_t Read(std::uint8_t* dst, std::size_t n) override { return inner_.Read(dst, n); }
+
+ private:
+  yp::SpanSource inner_;
+};
+
+enum class Source { InMemory, Streamed };
+
+Decoded Decode(const Bytes& payload, Source kind = Source::InMemory) {
   static auto state = std::make_unique<yp::DecoderState>();  // reused, as in the updater
-  yp::SpanSource source(payload.data(), payload.size());
+  yp::SpanSource inMemory(payload.data(), payload.size());
+  StreamedSource streamed(payload);
   yp_test::VectorSink sink;
-  std::FILE* trace = std::tmpfile();
-  yp::Prime(*state, source);
+  std::vector<std::size_t> reports;
+  yp::Prime(*state, kind == Source::InMemory ? static_cast<yp::ByteSource&>(inMemory) : streamed);
   state->sink = &sink;
-  state->trace = trace;
-  const yp::DecodeResult result = yp::DecodePayload(*state);
-  std::string dots(static_cast<std::size_t>(std::ftell(trace)), '\0');
-  std::rewind(trace);
-  const std::size_t got = std::fread(dots.data(), 1, dots.size(), trace);
-  dots.resize(got);
-  std::fclose(trace);
-  return {result, std::move(sink.bytes), std::move(sink.appends), std::move(dots)};
+  const std::uint32_t size = state->decodedSize;
+  const yp::DecodeResult result =
+      yp::DecodePayload(*state, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, size);
+        EXPECT_LE(done, total);
+        EXPECT_GE(done, reports.empty() ? 0 : reports.back());
+        reports.push_back(done);
+      });
+  return {result, std::move(sink.bytes), std::move(sink.appends), std::move(reports)};
 }
 
 Bytes Repeat(std::uint8_t c, std::size_t n) { return Bytes(n, c); }
@@ -179,15 +192,15 @@ TEST(Decoder, AppendsWholeBlocksAndOneShorterRemainder) {
   EXPECT_EQ(exact.appends, (std::vector<std::size_t>{16384, 16384}));
 }
 
-TEST(Decoder, OneDotAfterTheFirstGroupAndEvery256Groups) {
+TEST(Decoder, ReportsProgressAfterTheFirstGroupAndEvery256Groups) {
   struct {
     std::size_t groups;
-    std::size_t dots;
-  } const cases[] = {{1, 1}, {256, 1}, {257, 2}, {512, 2}, {513, 3}};
+    std::size_t reports;
+  } const cases[] = {{0, 1}, {1, 1}, {256, 1}, {257, 2}, {512, 2}, {513, 3}};
   for (const auto& c : cases) {
-    const Decoded d =
-        Decode(Payload(static_cast<std::uint32_t>(c.groups * 8), Literals(Counting(c.groups * 8))));
-    EXPECT_EQ(d.trace, std::string(c.dots, '.')) << c.groups << " groups";
+    const std::size_t size = c.groups * 8;
+    const Decoded d = Decode(Payload(static_cast<std::uint32_t>(size), Literals(Counting(size))));
+    EXPECT_EQ(d.reports.size(), c.reports) << c.groups << " groups";
   }
 }
 
@@ -215,9 +228,11 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
     const auto size =
         static_cast<std::uint32_t>(target - rng() % std::min<std::size_t>(target, 64));
     const Bytes payload = Payload(size, items);
-    const Decoded d = Decode(payload);
-    ASSERT_EQ(d.result, yp::DecodeResult::Complete) << "round " << round;
-    ASSERT_EQ(d.bytes, ReferenceDecode(payload)) << "round " << round;
+    for (const Source kind : {Source::InMemory, Source::Streamed}) {
+      const Decoded d = Decode(payload, kind);
+      ASSERT_EQ(d.result, yp::DecodeResult::Complete) << "round " << round;
+      ASSERT_EQ(d.bytes, ReferenceDecode(payload)) << "round " << round;
+    }
   }
 }
 
@@ -230,6 +245,8 @@ TEST(Decoder, RefusesAStreamThatEndsBeforeTheFile) {
         std::size_t{32768}, std::size_t{40000}, full.size() - 9, full.size() - 1}) {
     const Bytes truncated(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_EQ(Decode(truncated).result, yp::DecodeResult::Truncated) << "cut at " << cut;
+    EXPECT_EQ(Decode(truncated, Source::Streamed).result, yp::DecodeResult::Truncated)
+        << "cut at " << cut;
   }
 }
 

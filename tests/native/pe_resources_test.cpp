@@ -96,7 +96,6 @@ void ExpectCarriesItsFiles(const Bytes& exe) {
     VectorSink sink;
     yp::Prime(state, source);
     state.sink = &sink;
-    state.trace = nullptr;
     ASSERT_EQ(yp::DecodePayload(state), yp::DecodeResult::Complete);
     EXPECT_EQ(sink.bytes, file);
 

@@ -11,18 +11,13 @@ namespace {
 
 class VectorSink final : public yp::ByteSink {
  public:
-  VectorSink(Bytes& out, const std::function<void(std::size_t, std::size_t)>& progress,
-             std::size_t total)
-      : out_(out), progress_(progress), total_(total) {}
+  explicit VectorSink(Bytes& out) : out_(out) {}
   void Append(const std::uint8_t* src, std::size_t n) override {
     out_.insert(out_.end(), src, src + n);
-    if (progress_) progress_(out_.size(), total_);
   }
 
  private:
   Bytes& out_;
-  const std::function<void(std::size_t, std::size_t)>& progress_;
-  std::size_t total_;
 };
 
 // The number of stream bytes up to the end of the group that completes a file of `decodedSize`
@@ -59,12 +54,11 @@ std::string AsciiName(const wchar_t* name) {
 bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
             const std::function<void(std::size_t done, std::size_t total)>& progress) {
   auto state = std::make_unique<yp::DecoderState>();
-  state->trace = nullptr;
   yp::SpanSource source(payload.data(), payload.size());
   yp::Prime(*state, source);
-  VectorSink sink(out, progress, state->decodedSize);
+  VectorSink sink(out);
   state->sink = &sink;
-  return yp::DecodePayload(*state) == yp::DecodeResult::Complete;
+  return yp::DecodePayload(*state, progress) == yp::DecodeResult::Complete;
 }
 
 std::optional<std::string> NotAsPacked(std::span<const std::uint8_t> payload) {
