@@ -71,8 +71,10 @@ struct Match {
   std::uint32_t distance = 0;
 };
 
-// A binary search tree of the suffixes within reach, one per hash of their first three bytes.
-// Each new position becomes the root and the old tree is split around it, so every path from a
+// A binary search tree of the suffixes within reach, one per hash of their first four bytes,
+// and beside it, for matches of three bytes only, a chain per hash of the first three, newest
+// first: the trees split by four bytes are smaller, so their walks are shorter, while a match
+// of three bytes is nearly always the newest position of its chain. Each new position becomes the root and the old tree is split around it, so every path from a
 // root runs from newer to older positions: a walk may stop at the first node out of reach, and
 // the links of positions out of reach can be reused. A node that matches the new position as
 // far as a comparison can go is replaced by it, since the newer one serves every later search
@@ -81,24 +83,40 @@ struct Match {
 class SuffixTree {
  public:
   explicit SuffixTree(const std::uint8_t* buffer)
-      : buffer_(buffer), heads_(std::size_t{1} << kHashBits), children_(kReachSlots) {}
+      : buffer_(buffer),
+        heads_(std::size_t{1} << kHashBits),
+        tripletHeads_(std::size_t{1} << kHashBits),
+        children_(kReachSlots),
+        olderTriplets_(kReachSlots) {}
 
   // Empties the tree. Only the heads need clearing: a walk reads no node it has not reached
   // from a head.
-  void Reset() { std::fill(heads_.begin(), heads_.end(), 0); }
+  void Reset() {
+    std::fill(heads_.begin(), heads_.end(), 0);
+    std::fill(tripletHeads_.begin(), tripletHeads_.end(), 0);
+  }
 
-  // Asks for the head of position `pos` (with at least kMinMatch bytes left) to be brought near
+  // Asks for the heads of position `pos` (with at least kMinMatch bytes left) to be brought near
   // ahead of its insertion: the heads fill more than the nearest cache.
-  void Prefetch(std::uint32_t pos) const { __builtin_prefetch(&heads_[Hash3(buffer_ + pos)]); }
+  void Prefetch(std::uint32_t pos) const {
+    __builtin_prefetch(&heads_[Hash4(buffer_ + pos)]);
+    __builtin_prefetch(&tripletHeads_[Hash3(buffer_ + pos)]);
+  }
 
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
   // match may count) and returns its longest match among the positions in reach. Adds the nodes
   // it compared to `steps`.
   Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
     const std::uint8_t* const cur = buffer_ + pos;
-    std::uint32_t& head = heads_[Hash3(cur)];
+    // Past the end the hash reads one of the zeros that follow the file; a position with three
+    // bytes left has only matches of three at most, which its chain finds.
+    std::uint32_t& head = heads_[Hash4(cur)];
     std::uint32_t node = head;
     head = pos;
+    std::uint32_t& triplets = tripletHeads_[Hash3(cur)];
+    const std::uint32_t newestTriplet = triplets;
+    olderTriplets_[pos % kReachSlots] = newestTriplet;
+    triplets = pos;
     // Where the next node found below (above) the new position is to be linked, and the common
     // length of the nearest node known below (above) it. Every node left to visit lies between
     // those two, so it shares at least the shorter of the two lengths.
@@ -109,6 +127,16 @@ class SuffixTree {
     Match best;
     // Position 0 stands for "no node": it is always out of reach of inserted positions.
     const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
+    const auto withTriplets = [&] {
+      if (best.length >= kMinMatch) return best;
+      for (std::uint32_t other = newestTriplet; other >= oldest;
+           other = olderTriplets_[other % kReachSlots]) {
+        if (CommonLength(buffer_ + other, cur, 0, kMinMatch) == kMinMatch) {
+          return Match{kMinMatch, pos - other};
+        }
+      }
+      return best;
+    };
     for (; node >= oldest; ++steps) {
       const std::uint8_t* const other = buffer_ + node;
       const Comparison c = Compare(other, cur, std::min(belowLength, aboveLength), cap);
@@ -117,7 +145,7 @@ class SuffixTree {
       if (c.length == cap) {
         *belowLink = children[kBelow];
         *aboveLink = children[kAbove];
-        return best;
+        return withTriplets();
       }
       // The nodes between this one and the new position lie in its subtree on their side.
       if (!c.above) {
@@ -134,7 +162,7 @@ class SuffixTree {
     }
     *belowLink = 0;
     *aboveLink = 0;
-    return best;
+    return withTriplets();
   }
 
  private:
@@ -148,9 +176,17 @@ class SuffixTree {
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
+  static std::uint32_t Hash4(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
+
   const std::uint8_t* buffer_;
   std::vector<std::uint32_t> heads_;
+  std::vector<std::uint32_t> tripletHeads_;
   std::vector<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
+  std::vector<std::uint32_t> olderTriplets_;            // per slot: the next older of its chain
 };
 
 // For every copy length of the table from its entry kFirst on, the positions in reach whose
