@@ -106,7 +106,7 @@ class SuffixTree {
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
   // match may count) and returns its longest match among the positions in reach. Adds the nodes
   // it compared to `steps`.
-  Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
+  [[gnu::always_inline]] Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
     const std::uint8_t* const cur = buffer_ + pos;
     // Past the end the hash reads one of the zeros that follow the file; a position with three
     // bytes left has only matches of three at most, which its chain finds.
