@@ -74,12 +74,13 @@ struct Match {
 // A binary search tree of the suffixes within reach, one per hash of their first four bytes,
 // and beside it, for matches of three bytes only, a chain per hash of the first three, newest
 // first: the trees split by four bytes are smaller, so their walks are shorter, while a match
-// of three bytes is nearly always the newest position of its chain. Each new position becomes the root and the old tree is split around it, so every path from a
-// root runs from newer to older positions: a walk may stop at the first node out of reach, and
-// the links of positions out of reach can be reused. A node that matches the new position as
-// far as a comparison can go is replaced by it, since the newer one serves every later search
-// as well and stays in reach longer. The positions in reach alone fix the tree's shape within
-// reach, so a search gives the same answer however long ago the tree was started.
+// of three bytes is nearly always the newest position of its chain. Each new position becomes the
+// root and the old tree is split around it, so every path from a root runs from newer to older
+// positions: a walk may stop at the first node out of reach, and the links of positions out of
+// reach can be reused. A node that matches the new position as far as a comparison can go is
+// replaced by it, since the newer one serves every later search as well and stays in reach longer.
+// The positions in reach alone fix the tree's shape within reach, so a search gives the same answer
+// however long ago the tree was started.
 class SuffixTree {
  public:
   explicit SuffixTree(const std::uint8_t* buffer)
