@@ -80,6 +80,7 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     std::size_t n, MatchSearch& search, std::uint8_t*& records,
     const std::function<void(std::size_t)>& progress) {
   const LongestMatches& matches = search.matches();
+  std::uint8_t* record = records;  // a copy the compiler need not reload after every write
   std::vector<Costs> rows(kRowRing, Costs{});           // the end of the file costs nothing
   const Costs groupCost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
   std::size_t ready = n;                                // the matches are final from here on
@@ -110,10 +111,11 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     std::memcpy(&each, &picks, kPlaces);
     const std::uint64_t first = each & 0xFF;
     const bool same = each == first * 0x0101010101010101u;
-    std::memcpy(records - kPlaces, &each, kPlaces);
-    records[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
-    records -= same ? 1 : kPlaces;
+    std::memcpy(record - kPlaces, &each, kPlaces);
+    record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
+    record -= same ? 1 : kPlaces;
   }
+  records = record;
   // Row 0 as seen from the place before place 0.
   return rows[0][kPlaces - 1] >> kChoiceBits;
 }
