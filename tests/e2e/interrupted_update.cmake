@@ -4,7 +4,7 @@
 # release would. The driver carries both and the next release's files (test files of its own);
 # it compares what it finds with the files the updater carries, or with those.
 set(cut_update_dir ${CMAKE_CURRENT_BINARY_DIR}/cut_update)
-set(cut_next_files ${PROJECT_BINARY_DIR}/tests/win32/update_data)
+set(cut_next_files ${PROJECT_BINARY_DIR}/tests/update/update_data)
 
 # qm_cut_update(TARGET PAYLOAD_DIR)
 function(qm_cut_update target payload_dir)

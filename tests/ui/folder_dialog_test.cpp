@@ -1,6 +1,6 @@
 // The folder-location dialog shown modally on the test's thread while a second thread works it
-// as a person would. It runs in a prefix of its own (ui.cmake) whose only fixed disk is D:, where
-// the game folder lies.
+// as a person would. It runs in a prefix of its own (CMakeLists.txt) whose only fixed disk is D:,
+// where the game folder lies.
 #include "ui/folder_dialog.h"
 
 #include <windows.h>
@@ -15,9 +15,9 @@
 
 #include "gamefolder/setting.h"
 #include "gamefolder/setting_seam.h"
-#include "tests/win32/support/eventually.h"
-#include "tests/win32/support/folders.h"
-#include "tests/win32/support/saved_key.h"
+#include "tests/support/win32/eventually.h"
+#include "tests/support/win32/folders.h"
+#include "tests/support/win32/saved_key.h"
 #include "win32/error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/win32/update_support.h"
+#include "tests/update/update_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/folders.h"
 #include "update/update.h"
 #include "win32/error.h"
 #include "win32/handles.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win32/update_support.h"
+#include "tests/update/update_support.h"
 #include "update/memory_stream.h"
 #include "update/protocol.h"
 #include "win32/error.h"

@@ -1,4 +1,4 @@
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/folders.h"
 
 #include <gtest/gtest.h>
 

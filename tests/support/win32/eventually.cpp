@@ -1,4 +1,4 @@
-#include "tests/win32/support/eventually.h"
+#include "tests/support/win32/eventually.h"
 
 #include <windows.h>
 
