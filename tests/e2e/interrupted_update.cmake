@@ -35,7 +35,7 @@ set_source_files_properties(${cut_update_rc} PROPERTIES OBJECT_DEPENDS
 add_executable(qm_e2e_interrupted_update ${CMAKE_CURRENT_LIST_DIR}/interrupted_update_test.cpp
                                          ${cut_update_rc})
 add_dependencies(qm_e2e_interrupted_update cut_update cut_update_next)
-target_link_libraries(qm_e2e_interrupted_update PRIVATE qm_e2e_driver_support GTest::gtest_main)
+target_link_libraries(qm_e2e_interrupted_update PRIVATE qm_win32_test_support GTest::gtest_main)
 qm_warnings(qm_e2e_interrupted_update)
 
 add_test(NAME e2e.interrupted_update

@@ -8,7 +8,7 @@
 
 #include "gamefolder/manual.h"
 #include "gamefolder/setting.h"
-#include "tests/support/win32/folders.h"
+#include "tests/support/win32/files.h"
 #include "tests/support/win32/saved_key.h"
 
 namespace {

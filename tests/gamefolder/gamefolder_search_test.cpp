@@ -17,7 +17,7 @@
 
 #include "gamefolder/search.h"
 #include "gamefolder/setting.h"
-#include "tests/support/win32/folders.h"
+#include "tests/support/win32/files.h"
 #include "tests/support/win32/saved_key.h"
 #include "win32/error.h"
 #include "win32/handles.h"

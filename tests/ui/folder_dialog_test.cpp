@@ -16,7 +16,7 @@
 #include "gamefolder/setting.h"
 #include "gamefolder/setting_seam.h"
 #include "tests/support/win32/eventually.h"
-#include "tests/support/win32/folders.h"
+#include "tests/support/win32/files.h"
 #include "tests/support/win32/saved_key.h"
 #include "win32/error.h"
 

@@ -1,16 +1,14 @@
 #include "tests/support/win32/eventually.h"
 
-#include <windows.h>
-
-#include <chrono>
+#include <thread>
 
 namespace win32_test {
 
-bool Eventually(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool Eventually(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    Sleep(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }

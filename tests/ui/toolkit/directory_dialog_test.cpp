@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/win32/eventually.h"
-#include "tests/support/win32/folders.h"
+#include "tests/support/win32/files.h"
 #include "win32/error.h"
 
 namespace {
