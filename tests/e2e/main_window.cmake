@@ -1,5 +1,5 @@
 # The main window and the whole run end to end: a driver that compares what the update writes
-# with the files the updater carries (driver_support's Original).
+# with the files the updater carries (Original, tests/support/win32/updater.h).
 add_executable(qm_e2e_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
                                   ${CMAKE_CURRENT_LIST_DIR}/banner_test.cpp)
 target_link_libraries(qm_e2e_main_window PRIVATE qm_win32_test_support GTest::gtest_main)

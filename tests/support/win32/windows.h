@@ -25,7 +25,8 @@ inline constexpr int kWindowFontHeight = -12;
 
 // ---- windows ---------------------------------------------------------------------------
 
-// A control's text as the control itself gives it (what GetDlgItemTextW asks for).
+// A control's text as the control itself gives it (what GetDlgItemTextW asks for), asked with a
+// time limit: the window's thread may have stopped answering (a test that fails).
 std::wstring TextOf(HWND window);
 // The system's copy of a window's text, as another program (a screen reader) reads it.
 std::wstring SystemTextOf(HWND window);
