@@ -51,9 +51,7 @@ TEST(Label, RepaintedWithAShorterTextLeavesOnlyTheFormsColourBeyondIt) {
   app.ProcessMessages();
   const std::wstring longer(40, L'W');
   const std::wstring shorter = L"iii";
-  const COLORREF face_colour = GetSysColor(COLOR_BTNFACE);
-  const std::uint32_t face =
-      (GetRValue(face_colour) << 16) | (GetGValue(face_colour) << 8) | GetBValue(face_colour);
+  const std::uint32_t face = win32_test::Rgb(GetSysColor(COLOR_BTNFACE));
 
   struct Case {
     const char* what;
