@@ -28,8 +28,8 @@ void ConnectStandardError() {
   if (fd >= 0) _dup2(fd, kStandardErrorFd);
 }
 
-// An update cut off in the recorded game folder is completed or undone before any window takes
-// input, and the player is told once. A record that cannot be read is left to the main window
+// An update cut off in the saved game folder is completed or undone before any window takes
+// input, and the player is told once. A setting that cannot be read is left to the main window
 // to report.
 void FinishInterruptedUpdate(const ui::Application& app) {
   std::wstring folder;

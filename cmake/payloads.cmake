@@ -1,25 +1,54 @@
-# The four files an updater carries, as resource name and file name, in update order.
-set(QM_PAYLOADS "EXE=quillmoor.exe" "DAT2=mg_data2.mbl" "GRA3=mg_gra3.mbl" "OGG2=mg_ogg2.mbl")
-
 set(QM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# QM_PAYLOADS: the files an updater carries, as "resource=file" in update order, read from their
+# one list, yp::kPayloadList in codec/payload_list.h; the build configures itself again when that
+# file changes. The same pairs, one "resource file" line each, go to payload_list.txt in the
+# build folder for the scripts (tools/run.sh).
+function(qm_read_payload_list)
+  set(header ${PROJECT_SOURCE_DIR}/codec/payload_list.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(READ ${header} text)
+  string(REGEX MATCH "kPayloadList\\[\\] = {([^;]*)};" matched "${text}")
+  set(body "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "{[^}]*}" written "${body}")
+  string(REGEX MATCHALL "{L\"[A-Z0-9_]+\", L\"[^\"]+\"}" entries "${body}")
+  set(pairs "")
+  set(lines "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "{L\"([^\"]+)\", L\"([^\"]+)\"}" "\\1;\\2" names "${entry}")
+    list(GET names 0 res)
+    list(GET names 1 file)
+    list(APPEND pairs "${res}=${file}")
+    string(APPEND lines "${res} ${file}\n")
+  endforeach()
+  list(LENGTH written count)
+  list(LENGTH entries understood)
+  if(NOT pairs OR NOT count EQUAL understood)
+    message(FATAL_ERROR "${header}: every entry of kPayloadList must have the form "
+                        "{L\"RESOURCE\", L\"file\"}, and there must be one at least")
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/payload_list.txt CONTENT "${lines}")
+  set(QM_PAYLOADS "${pairs}" PARENT_SCOPE)
+endfunction()
+qm_read_payload_list()
 
 # qm_pack_payloads(NAME DIR [NAMES res=file ...])
 # qm_pack_payloads(NAME MADE_BY SCRIPT)
 # Packs the four files once for the whole build, however many programs carry them: into
 # ${CMAKE_CURRENT_BINARY_DIR}/NAME of the first call for DIR (or SCRIPT) as <res>.yp, each with
-# its digest record (codec/digest_record.h) as <res>.digest, beside a resource script
+# its digest (codec/digest.h) as <res>.digest, beside a resource script
 # payloads.rc that embeds them as RCDATA "<res>" and "<res>_DIGEST". Sets NAME to that folder,
-# NAME_FILES to the payloads and records in it, and NAME_TARGET to the target that brings them
+# NAME_FILES to the payloads and digests in it, and NAME_TARGET to the target that brings them
 # up to date.
 #
 # DIR's files come from outside the build, often copied with their old time stamps kept, so the
-# records are taken again at every build and a file is packed again exactly when its record
+# digests are taken again at every build and a file is packed again exactly when its digest
 # changes. A folder that does not hold the four files is refused at build time, before
 # anything is packed (`make` refuses it earlier still, with yppack check).
 #
 # With MADE_BY, `cmake -DOUT=<folder> -P SCRIPT` writes the four files into a folder of its own,
-# once per build folder (again only when SCRIPT or the packer changes); they are packed and
-# recorded, and the written files removed.
+# once per build folder (again only when SCRIPT or the packer changes); they are packed and their
+# digests taken, and the written files removed.
 #
 # NAMES packs other files of DIR under other resource names in place of the four (a benchmark's
 # large program, for one).
@@ -52,15 +81,15 @@ function(qm_pack_payloads name)
   set(target qm_packed_${name})
   set(rc_lines "")
   set(packed "")
-  set(records "")
-  set(record_commands "")
+  set(digests "")
+  set(digest_commands "")
   set(made_commands "")
   foreach(pair IN LISTS pairs)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 res)
     list(GET pair 1 file)
     list(APPEND packed ${folder}/${res}.yp)
-    list(APPEND records ${folder}/${res}.digest)
+    list(APPEND digests ${folder}/${res}.digest)
     # Relative names keep build paths out of the binary.
     string(APPEND rc_lines "${res} RCDATA \"${res}.yp\"\n${res}_DIGEST RCDATA \"${res}.digest\"\n")
     if(arg_MADE_BY)
@@ -69,7 +98,7 @@ function(qm_pack_payloads name)
            COMMAND ${CMAKE_COMMAND} -DIN=${folder}/made/${file} -DOUT=${folder}/${res}.digest
                    -P ${QM_CMAKE_DIR}/write_digest.cmake)
     else()
-      list(APPEND record_commands
+      list(APPEND digest_commands
            COMMAND ${CMAKE_COMMAND} "-DIN=${source}/${file}" -DOUT=${folder}/${res}.digest
                    -P ${QM_CMAKE_DIR}/write_digest.cmake)
       add_custom_command(
@@ -83,7 +112,7 @@ function(qm_pack_payloads name)
 
   if(arg_MADE_BY)
     add_custom_command(
-      OUTPUT ${packed} ${records}
+      OUTPUT ${packed} ${digests}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/made
       COMMAND ${CMAKE_COMMAND} -DOUT=${folder}/made -P "${source}"
       ${made_commands}
@@ -91,22 +120,22 @@ function(qm_pack_payloads name)
       DEPENDS "${source}" "${QM_YPPACK}" ${QM_CMAKE_DIR}/write_digest.cmake
       COMMENT "Making and packing the files of ${source}"
       VERBATIM)
-    add_custom_target(${target} DEPENDS ${packed} ${records})
+    add_custom_target(${target} DEPENDS ${packed} ${digests})
   else()
-    # Runs at every build; a record is rewritten only when it changes, so only then do the
+    # Runs at every build; a digest is rewritten only when it changes, so only then do the
     # payload and the programs that carry it follow.
-    add_custom_target(${target}_records ${record_commands}
-                      BYPRODUCTS ${records}
+    add_custom_target(${target}_digests ${digest_commands}
+                      BYPRODUCTS ${digests}
                       COMMENT "Taking the digests of the payload files in ${source}"
                       VERBATIM)
     add_custom_target(${target} DEPENDS ${packed})
-    add_dependencies(${target} ${target}_records)
+    add_dependencies(${target} ${target}_digests)
   endif()
 
   file(CONFIGURE OUTPUT ${folder}/payloads.rc CONTENT "${rc_lines}")
-  set_property(GLOBAL PROPERTY QM_PACKED_${key} ${folder} ${target} ${packed} ${records})
+  set_property(GLOBAL PROPERTY QM_PACKED_${key} ${folder} ${target} ${packed} ${digests})
   set(${name} "${folder}" PARENT_SCOPE)
-  set(${name}_FILES "${packed};${records}" PARENT_SCOPE)
+  set(${name}_FILES "${packed};${digests}" PARENT_SCOPE)
   set(${name}_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
@@ -131,7 +160,7 @@ endfunction()
 # Writes a resource script that embeds the four files of DIR unpacked, as RCDATA named after
 # their payloads with "_ORIGINAL" appended, so that a test can compare what the update writes
 # with the files themselves. For a test's own small files, never for game files: a program
-# that carries a payload has its digest record to check against. Sets RC_VAR to that script.
+# that carries a payload has its digest to check against. Sets RC_VAR to that script.
 function(qm_embed_originals rc_var dir)
   set(rc_lines "")
   set(files "")

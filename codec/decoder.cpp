@@ -19,10 +19,6 @@ static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
 static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + kWideCopy);
 
-std::uint32_t ReadU24(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
-}
-
 // The two bytes at p as one little-endian number: a copy's length code and distance.
 unsigned ReadU16(const std::uint8_t* p) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -224,7 +220,7 @@ void Prime(DecoderState& state, ByteSource& source) {
     if (filled < (half + 1) * kHalfWindow) break;
   }
   state.windowFilled = filled;
-  state.decodedSize = ReadU24(state.window.data() + 2);
+  state.decodedSize = ReadHeader(std::span(state.window).first<kHeaderSize>()).decodedSize;
 }
 
 // The loop runs groups with no bookkeeping while every byte a group can touch is known to be

@@ -52,10 +52,6 @@ std::size_t CoveringCode(std::size_t left) {
   return code;
 }
 
-void PutU24(std::uint8_t* at, std::size_t value) {
-  for (std::size_t i = 0; i < 3; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // Backward over the file of `n` bytes, close behind the search: the cheapest encoding of
 // data[p..] for each place of the group at which its first item falls. Only the longest match at
 // a position matters, since every copy costs the same and each shorter table length is a prefix
@@ -133,10 +129,8 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   }
 
   std::vector<std::uint8_t> out(yp::kHeaderSize + streamLength);
-  out[0] = 'Y';
-  out[1] = 'P';
-  PutU24(&out[2], n);
-  PutU24(&out[5], streamLength);
+  yp::WriteHeader({static_cast<std::uint32_t>(n), streamLength},
+                  std::span(out).first<yp::kHeaderSize>());
   std::size_t at = yp::kHeaderSize;
   std::size_t flagAt = 0;
   std::size_t p = 0;

@@ -104,7 +104,7 @@ void Sha256::Update(const std::uint8_t* data, std::size_t n) {
   pending_size_ = rest;
 }
 
-Digest Sha256::Final() {
+Sha256Hash Sha256::Final() {
   // Bits, not bytes, and always 64 of them: a count taken in size_t would wrap past 512 MiB on
   // 32-bit Windows.
   const std::uint64_t bits = length_ << 3;
@@ -119,24 +119,24 @@ Digest Sha256::Final() {
   StoreBigEndian(pending_.data() + kSha256BlockSize - 4, static_cast<std::uint32_t>(bits));
   Compress(state_, pending_.data(), 1);
 
-  Digest digest;
-  for (std::size_t i = 0; i < state_.size(); ++i) StoreBigEndian(digest.data() + 4 * i, state_[i]);
+  Sha256Hash hash;
+  for (std::size_t i = 0; i < state_.size(); ++i) StoreBigEndian(hash.data() + 4 * i, state_[i]);
   Reset();
-  return digest;
+  return hash;
 }
 
-Digest Sha256Of(std::span<const std::uint8_t> data) {
+Sha256Hash Sha256Of(std::span<const std::uint8_t> data) {
   Sha256 hash;
   hash.Update(data);
   return hash.Final();
 }
 
-std::string ToHex(const Digest& digest) {
+std::string ToHex(const Sha256Hash& hash) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex(2 * digest.size(), '\0');
-  for (std::size_t i = 0; i < digest.size(); ++i) {
-    hex[2 * i] = kDigits[digest[i] >> 4];
-    hex[2 * i + 1] = kDigits[digest[i] & 0x0F];
+  std::string hex(2 * hash.size(), '\0');
+  for (std::size_t i = 0; i < hash.size(); ++i) {
+    hex[2 * i] = kDigits[hash[i] >> 4];
+    hex[2 * i + 1] = kDigits[hash[i] & 0x0F];
   }
   return hex;
 }

@@ -1,4 +1,4 @@
-// SHA-256 (FIPS 180-4), for checking each file as the updater decodes it and for the digests the
+// SHA-256 (FIPS 180-4), for checking each file as the updater decodes it and for the hashes the
 // packer prints and verifies.
 //
 // Portable: no platform headers, and no allocation except the string that ToHex returns, so the
@@ -14,12 +14,12 @@
 namespace yp {
 
 inline constexpr std::size_t kSha256BlockSize = 64;
-inline constexpr std::size_t kSha256DigestSize = 32;
+inline constexpr std::size_t kSha256HashSize = 32;
 
-using Digest = std::array<std::uint8_t, kSha256DigestSize>;
+using Sha256Hash = std::array<std::uint8_t, kSha256HashSize>;
 
-// Incremental hashing: feed the message in pieces of any size, then take the digest. How the
-// message is split never changes the digest. Messages may be up to 2^61 - 1 bytes long (the
+// Incremental hashing: feed the message in pieces of any size, then take the hash. How the
+// message is split never changes the hash. Messages may be up to 2^61 - 1 bytes long (the
 // length is kept in 64 bits on every target, including 32-bit Windows).
 class Sha256 {
  public:
@@ -30,9 +30,9 @@ class Sha256 {
   void Update(const std::uint8_t* data, std::size_t n);
   void Update(std::span<const std::uint8_t> data) { Update(data.data(), data.size()); }
 
-  // Returns the digest of everything fed since construction or the last Final, and starts over
+  // Returns the hash of everything fed since construction or the last Final, and starts over
   // on an empty message, so one object can hash file after file.
-  Digest Final();
+  Sha256Hash Final();
 
  private:
   void Reset();
@@ -43,10 +43,10 @@ class Sha256 {
   std::uint64_t length_;                                // message bytes fed so far
 };
 
-// The digest of a whole message held in memory.
-Digest Sha256Of(std::span<const std::uint8_t> data);
+// The hash of a whole message held in memory.
+Sha256Hash Sha256Of(std::span<const std::uint8_t> data);
 
-// The digest as 64 lowercase hexadecimal digits, first byte first, as digest lists print it.
-std::string ToHex(const Digest& digest);
+// The hash as 64 lowercase hexadecimal digits, first byte first, as sha256sum prints it.
+std::string ToHex(const Sha256Hash& hash);
 
 }  // namespace yp

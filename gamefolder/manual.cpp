@@ -4,18 +4,17 @@
 
 #include "gamefolder/marker.h"
 #include "gamefolder/setting.h"
+#include "win32/path.h"
 
 namespace gamefolder {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // "C:\x" and "\\server\share" name a folder on their own; "x", "\x" (on the current drive) and
 // "C:x" (in drive C's current folder) depend on where the process stands.
 bool IsAbsolute(const std::wstring& path) {
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
-  return path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+  if (path.size() >= 2 && win32::IsSeparator(path[0]) && win32::IsSeparator(path[1])) return true;
+  return path.size() >= 3 && path[1] == L':' && win32::IsSeparator(path[2]);
 }
 
 // The absolute form of a relative name, or "" when the platform cannot form one.
@@ -27,11 +26,6 @@ std::wstring Absolute(const std::wstring& relative) {
   if (length == 0 || length >= needed) return {};
   full.resize(length);
   return full;
-}
-
-bool HoldsMarkerFile(const std::wstring& folder) {
-  const DWORD attributes = GetFileAttributesW((folder + L'\\' + kMarkerFile).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include "gamefolder/marker.h"
 #include "gamefolder/setting.h"
 #include "win32/handles.h"
+#include "win32/path.h"
 
 namespace gamefolder {
 
 namespace {
 
 constexpr wchar_t kProgressPrefix[] = L"検索中 ";
-constexpr wchar_t kListingPattern[] = L"\\*.*";
+constexpr wchar_t kListingPattern[] = L"*.*";
 
 bool IsDotEntry(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
@@ -35,14 +36,17 @@ void FolderSearch::SearchFolder(const std::wstring& folder) {
   view_.ShowProgress(kProgressPrefix + folder);
   view_.ProcessMessages();
 
+  // A separator goes after every folder, a drive root's too: below a root the walk's paths, and
+  // the game folder stored from one, carry two after the colon, which every file function takes.
   WIN32_FIND_DATAW entry;
-  const win32::Find listing(FindFirstFileW((folder + kListingPattern).c_str(), &entry));
+  const win32::Find listing(
+      FindFirstFileW((folder + win32::kSeparator + kListingPattern).c_str(), &entry));
   if (!listing) return;  // access denied or vanished: skipped without a word
   do {
     if (IsDotEntry(entry.cFileName)) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!IsFolderLink(entry.dwFileAttributes, entry.dwReserved0)) {
-        SearchFolder(folder + L'\\' + entry.cFileName);
+        SearchFolder(folder + win32::kSeparator + entry.cFileName);
       }
     } else if (IsMarker(entry.cFileName)) {
       found_ = folder;
@@ -56,7 +60,7 @@ std::optional<std::wstring> RunDrivePass(SearchView& view) {
   FolderSearch search(view);
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
     // The drive-type query takes the root with its backslash, as the walk does.
-    const std::wstring root{letter, L':', L'\\'};
+    const std::wstring root{letter, L':', win32::kSeparator};
     if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED) continue;
     search.SearchFolder(root);
     if (search.Found()) {

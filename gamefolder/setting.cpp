@@ -6,6 +6,7 @@
 #include "gamefolder/texts.h"
 #include "win32/error.h"
 #include "win32/handles.h"
+#include "win32/path.h"
 
 namespace gamefolder {
 
@@ -20,7 +21,7 @@ constexpr wchar_t kSubkey[] = L"QUILLMOOR";
 constexpr wchar_t kValue[] = L"GameDir";
 
 // The key under which the subkey lives, opened (and created if missing) with full access. When
-// that fails the record falls back to HKEY_CURRENT_USER itself, silently; `held` then stays
+// that fails the setting falls back to HKEY_CURRENT_USER itself, silently; `held` then stays
 // empty so that the predefined key is never closed.
 HKEY OpenBase(win32::RegKey& held) {
   HKEY key = nullptr;
@@ -74,7 +75,7 @@ std::wstring WriteGameFolder(const std::wstring& folder) {
   }
   const win32::RegKey subkey(raw);
 
-  const std::wstring data = folder + L'\\';
+  const std::wstring data = folder + win32::kSeparator;
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
   const LSTATUS status = seam::set_value(subkey.get(), kValue, 0, REG_SZ,
                                          reinterpret_cast<const BYTE*>(data.c_str()), bytes);

@@ -1,5 +1,6 @@
-// The registry record of the game folder: HKEY_CURRENT_USER "Software\Kestrelby", subkey
-// "QUILLMOOR", string value "GameDir", holding the folder with a trailing backslash.
+// The game-folder setting, the folder saved for later runs: in the registry under
+// HKEY_CURRENT_USER "Software\Kestrelby", subkey "QUILLMOOR", string value "GameDir", holding the
+// folder with a trailing backslash.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The one registry call of the record that tests replace: no key that opens with full access
+// The one registry call of the setting that tests replace: no key that opens with full access
 // can be made to refuse a value, so a failing store is only reached through a stand-in.
 #pragma once
 

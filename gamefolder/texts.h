@@ -1,4 +1,4 @@
-// The registry record's failure texts, shown by the default exception display exactly as
+// The registry setting's failure texts, shown by the default exception display exactly as
 // written. "%s" is filled in with win32::Format.
 #pragma once
 

@@ -17,13 +17,18 @@ packed=$build/app/QM_PAYLOAD_RC
 samples=build/native/samples
 old_samples=build/native/samples-old
 screenshots=build/screenshots
-files=(quillmoor.exe mg_data2.mbl mg_gra3.mbl mg_ogg2.mbl)
 marker=mg_data.mbl
+
+# The carried files, as the build read them from codec/payload_list.h: "resource file" lines.
+resources=() files=()
+while read -r res file; do
+  resources+=("$res") files+=("$file")
+done <"$build/payload_list.txt"
 
 echo "Payloads carried by $exe:"
 printf '  %-6s %-14s %10s %10s %7s\n' resource file bytes packed ratio
-for pair in EXE=quillmoor.exe DAT2=mg_data2.mbl GRA3=mg_gra3.mbl OGG2=mg_ogg2.mbl; do
-  res=${pair%%=*} file=${pair#*=}
+for i in "${!files[@]}"; do
+  res=${resources[$i]} file=${files[$i]}
   src=$(stat -c %s "$samples/$file") yp=$(stat -c %s "$packed/$res.yp")
   printf '  %-6s %-14s %10d %10d %6.1f%%\n' "$res" "$file" "$src" "$yp" "$(awk "BEGIN{print 100*$yp/$src}")"
 done
@@ -73,7 +78,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f </dev/n
 wine reg add 'HKCU\Software\Kestrelby\QUILLMOOR' /v GameDir /t REG_SZ /d "$game_dos" /f \
   </dev/null >/dev/null 2>&1
 echo "Game folder $game_dos ($game): $marker and the older four files;"
-echo "registry record HKCU\\Software\\Kestrelby\\QUILLMOOR GameDir = $game_dos"
+echo "registry setting HKCU\\Software\\Kestrelby\\QUILLMOOR GameDir = $game_dos"
 
 describe() {  # FILE: size and SHA-256
   printf '%10d  sha256 %s' "$(stat -c %s "$1")" "$(sha256sum "$1" | cut -d' ' -f1)"

@@ -13,7 +13,7 @@ class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
  public:
   explicit FolderLocationDialog(ui::Application& app);
 
-  // Shows the dialog modally; returns the game folder as stored in the registry record when the
+  // Shows the dialog modally; returns the game folder as stored in the registry setting when the
   // search found one or the player chose one, or nothing when the dialog was left without.
   std::optional<std::wstring> ChooseGameFolder();
 

@@ -75,7 +75,7 @@ void MainWindow::OnChangeFolderClick() { AskForGameFolder(); }
 
 void MainWindow::AskForGameFolder() {
   const auto chosen = folder_dialog_->ChooseGameFolder();
-  // Read again when nothing was chosen: a record the dialog could not mend (one of the wrong
+  // Read again when nothing was chosen: a setting the dialog could not mend (one of the wrong
   // type) is reported once more.
   game_folder_ = chosen ? *chosen : gamefolder::ReadGameFolder();
 }

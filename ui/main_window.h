@@ -15,7 +15,7 @@ class MainWindow : public ui::Form {
   // The dialog that asks for the game folder; set before the window is shown.
   void SetFolderDialog(FolderLocationDialog& dialog) { folder_dialog_ = &dialog; }
 
-  // The game folder: read from the registry record at creation, again after the folder dialog
+  // The game folder: read from the registry setting at creation, again after the folder dialog
   // has run, and the folder chosen there when it chose one.
   const std::wstring& GameFolder() const { return game_folder_; }
 

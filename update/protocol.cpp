@@ -49,7 +49,7 @@ std::string FormatJournal(std::span<const yp::Payload> payloads, const Journal& 
   for (std::size_t i = 0; i < payloads.size(); ++i) {
     body += win32::WideToUtf8(payloads[i].file) + ' ';
     body += journal.files[i].existed ? kExisted : kAbsent;
-    body += ' ' + yp::FormatDigestRecord(journal.files[i].written) + '\n';
+    body += ' ' + yp::FormatDigest(journal.files[i].written) + '\n';
   }
   return body + Checksum(body);
 }
@@ -73,12 +73,12 @@ std::optional<Journal> ParseJournal(std::span<const yp::Payload> payloads, std::
       return std::nullopt;
     }
     if (!Take(rest, " ")) return std::nullopt;
-    const auto record_text = TakeUntil(rest, '\n');
-    if (!record_text) return std::nullopt;
-    const auto record = yp::ParseDigestRecord(
-        {reinterpret_cast<const std::uint8_t*>(record_text->data()), record_text->size()});
-    if (!record) return std::nullopt;
-    file.written = *record;
+    const auto digest_text = TakeUntil(rest, '\n');
+    if (!digest_text) return std::nullopt;
+    const auto digest = yp::ParseDigest(
+        {reinterpret_cast<const std::uint8_t*>(digest_text->data()), digest_text->size()});
+    if (!digest) return std::nullopt;
+    file.written = *digest;
     journal.files.push_back(file);
   }
   // Everything else, the checksum above all, is checked by writing the journal again.

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "codec/payload_list.h"
 #include "win32/file.h"
 
@@ -42,8 +42,8 @@ enum class State {
 };
 
 struct JournalFile {
-  bool existed = false;      // the target existed before the job
-  yp::DigestRecord written;  // the file the job writes at the target
+  bool existed = false;  // the target existed before the job
+  yp::Digest written;    // the file the job writes at the target
   bool operator==(const JournalFile&) const = default;
 };
 

@@ -41,7 +41,7 @@ void StagedFile::Append(const std::uint8_t* src, std::size_t n) {
   if (filling_.Bytes().size() >= kChunkSize) Hand();
 }
 
-yp::DigestRecord StagedFile::Finish() {
+yp::Digest StagedFile::Finish() {
   if (!filling_.Bytes().empty()) Hand();
   std::unique_lock lock(mutex_);
   finishing_ = true;

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "codec/decoder.h"
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "codec/sha256.h"
 #include "update/memory_stream.h"
 #include "win32/file.h"
@@ -37,7 +37,7 @@ class StagedFile final : public yp::ByteSink {
 
   // Returns once everything appended is written and on the disk: the size and SHA-256 of what
   // was appended. Throws win32::PlatformError when it could not all get there.
-  yp::DigestRecord Finish();
+  yp::Digest Finish();
 
  private:
   void Hand();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "gamefolder/marker.h"
 #include "update/errors.h"
 #include "update/protocol.h"
@@ -20,6 +20,7 @@
 #include "update/texts.h"
 #include "win32/error.h"
 #include "win32/file.h"
+#include "win32/path.h"
 #include "win32/resource.h"
 #include "win32/retry.h"
 
@@ -68,8 +69,7 @@ struct Job {
 };
 
 Job JobIn(const std::wstring& gameDir, std::span<const Payload> payloads) {
-  Job job{payloads, win32::Folder::Open(gameDir), gameDir, {}};
-  if (job.shown.back() != L'\\' && job.shown.back() != L'/') job.shown += L'\\';
+  Job job{payloads, win32::Folder::Open(gameDir), win32::WithSeparator(gameDir), {}};
   for (const Payload& p : payloads) {
     const std::wstring target = p.file;
     job.files.push_back(
@@ -78,11 +78,9 @@ Job JobIn(const std::wstring& gameDir, std::span<const Payload> payloads) {
   return job;
 }
 
-// The record may name a folder the game has left: its marker file must be there.
+// The saved setting may name a folder the game has left: its marker file must be there.
 bool IsGameFolder(const Job& job) {
-  if (!job.folder) return false;
-  const auto attributes = job.folder.Attributes(gamefolder::kMarkerFile);
-  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return job.folder && gamefolder::HoldsMarkerFile(job.folder.Path());
 }
 
 bool IsHold(unsigned long error) {
@@ -92,7 +90,7 @@ bool IsHold(unsigned long error) {
 // What the plain file `name` holds: its size and SHA-256, or nothing when it cannot be read
 // (`held` says whether another program held it beyond the wait).
 struct FileDigest {
-  std::optional<yp::DigestRecord> digest;
+  std::optional<yp::Digest> digest;
   bool held = false;
 };
 
@@ -111,7 +109,7 @@ FileDigest DigestOf(const Job& job, const std::wstring& name) {
     if (size > UINT32_MAX) return {};  // larger than any file a job writes
     hash.Update(buffer.data(), *read);
   }
-  return {yp::DigestRecord{static_cast<std::uint32_t>(size), hash.Final()}, false};
+  return {yp::Digest{static_cast<std::uint32_t>(size), hash.Final()}, false};
 }
 
 // What stands at a target of a job, told by its journal and its backup.
@@ -269,15 +267,15 @@ Undone Restore(const Job& job, Journal& journal) {
 
 // ---- the payloads ---------------------------------------------------------------------------
 
-// A payload and the record of the file it decodes to.
+// A payload and the digest of the file it decodes to.
 struct Carried {
   std::span<const std::uint8_t> packed;
-  yp::DigestRecord record;
+  yp::Digest digest;
 };
 
-std::optional<yp::DigestRecord> RecordOf(const Payload& payload) {
+std::optional<yp::Digest> CarriedDigest(const Payload& payload) {
   const auto bytes = win32::FindRcData(std::wstring(payload.resource) + yp::kDigestSuffix);
-  return bytes ? yp::ParseDigestRecord(*bytes) : std::nullopt;
+  return bytes ? yp::ParseDigest(*bytes) : std::nullopt;
 }
 
 Carried Load(const Payload& payload) {
@@ -286,11 +284,11 @@ Carried Load(const Payload& payload) {
     throw win32::PlatformError(win32::Format(text::kResourceNotFound, payload.resource),
                                GetLastError());
   }
-  const auto record = RecordOf(payload);
-  if (!record) {
+  const auto digest = CarriedDigest(payload);
+  if (!digest) {
     throw win32::PlatformError(win32::Format(text::kResourceDamaged, payload.resource));
   }
-  return {*packed, *record};
+  return {*packed, *digest};
 }
 
 // Decodes `carried` into a new file at the staged name of target i, checking the size before
@@ -305,13 +303,13 @@ void Stage(const Job& job, std::size_t i, const Carried& carried) {
   const auto decoder = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(carried.packed.data(), carried.packed.size());
   yp::Prime(*decoder, source);
-  if (decoder->decodedSize != carried.record.size) throw damaged();
+  if (decoder->decodedSize != carried.digest.size) throw damaged();
   const std::wstring& staged = job.files[i].staged;
   StagedFile file(job.folder, staged, job.Shown(staged));
   decoder->sink = &file;
   decoder->trace = stderr;
   if (yp::DecodePayload(*decoder) == yp::DecodeResult::Truncated ||
-      file.Finish() != carried.record) {
+      file.Finish() != carried.digest) {
     throw damaged();
   }
 }
@@ -364,7 +362,7 @@ std::optional<Completion> PlanCompletion(const Job& job, const Journal& journal)
     if (staged.digest == entry.written) continue;
     plan.stale[i] = job.Exists(job.files[i].staged);
     if (target == TargetIs::New) continue;
-    if (RecordOf(job.payloads[i]) != entry.written) return std::nullopt;
+    if (CarriedDigest(job.payloads[i]) != entry.written) return std::nullopt;
     plan.restage[i] = Load(job.payloads[i]);
   }
   return plan;
@@ -486,7 +484,7 @@ void CheckFreeSpace(const Job& job, const std::vector<std::optional<Carried>>& c
   if (!space) return;  // not told: a write that does not fit says so
   const std::uint64_t cluster = std::max<std::uint64_t>(space->cluster, 1);
   std::uint64_t needed = cluster;
-  for (const auto& c : carried) needed += (c->record.size + cluster - 1) / cluster * cluster;
+  for (const auto& c : carried) needed += (c->digest.size + cluster - 1) / cluster * cluster;
   if (space->available >= needed) return;
   throw win32::PlatformError(
       win32::Format(win32::Format(text::kNotEnoughSpace, Kilobytes(needed, true)),
@@ -523,7 +521,7 @@ void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
   }
   Journal journal;
   for (std::size_t i = 0; i < job.files.size(); ++i) {
-    journal.files.push_back({job.Exists(job.files[i].target), carried[i]->record});
+    journal.files.push_back({job.Exists(job.files[i].target), carried[i]->digest});
   }
   try {
     StageAll(job, carried);

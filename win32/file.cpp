@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "win32/path.h"
+
 namespace win32 {
 namespace {
 
@@ -62,8 +64,7 @@ Folder Folder::Open(const std::wstring& path) {
     SetLastError(ERROR_DIRECTORY);
     return folder;
   }
-  folder.path_ = *final_path;
-  if (folder.path_.back() != L'\\') folder.path_ += L'\\';
+  folder.path_ = WithSeparator(*final_path);
   return folder;
 }
 

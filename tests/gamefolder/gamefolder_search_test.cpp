@@ -105,7 +105,7 @@ class PassTest : public testing::Test {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "entered twice";
   }
-  // The pass matched `folder`: its result, the stored record and the calls agree.
+  // The pass matched `folder`: its result, the stored setting and the calls agree.
   void ExpectFound(const RecordingView& view, const std::wstring& folder) const {
     EXPECT_EQ(result_, folder + L"\\");
     EXPECT_EQ(gamefolder::ReadGameFolder(), folder + L"\\");

@@ -90,21 +90,21 @@ std::wstring RaisedText(void (*operation)()) {
   return L"(nothing raised)";
 }
 
-// Every test starts without the record, and with the fallback location under the root empty
+// Every test starts without the setting, and with the fallback location under the root empty
 // too; what was there before comes back afterwards.
-class GameFolderRecord : public testing::Test {
+class GameFolderSetting : public testing::Test {
  protected:
   win32_test::SavedKey saved_{kKey};
   win32_test::SavedKey saved_fallback_{L"QUILLMOOR"};
 };
 
-TEST_F(GameFolderRecord, ReadingWithNoKeyYieldsEmptyAndLeavesTheKeyButNoSubkey) {
+TEST_F(GameFolderSetting, ReadingWithNoKeyYieldsEmptyAndLeavesTheKeyButNoSubkey) {
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
   EXPECT_TRUE(KeyExists(kKey));
   EXPECT_FALSE(KeyExists(kSubkey));
 }
 
-TEST_F(GameFolderRecord, ReadingASubkeyWithoutTheValueYieldsEmpty) {
+TEST_F(GameFolderSetting, ReadingASubkeyWithoutTheValueYieldsEmpty) {
   CreateKey(kSubkey);
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
 }
@@ -128,7 +128,7 @@ const DWORD kOne = 1;
 const wchar_t kUnterminated[] = {L'D', L':', L'\\', L'g'};
 const wchar_t kInnerZero[] = L"C:\\a\\\0C:\\b\\";
 
-class StoredValueRead : public GameFolderRecord, public testing::WithParamInterface<StoredCase> {};
+class StoredValueRead : public GameFolderSetting, public testing::WithParamInterface<StoredCase> {};
 
 TEST_P(StoredValueRead, ReturnsStringsAsStoredAndRefusesOtherTypesWithData) {
   const StoredCase& c = GetParam();
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"EmptyDword", REG_DWORD, {}, L""}),
     [](const auto& test) { return std::string(test.param.name); });
 
-class StoredFolder : public GameFolderRecord,
+class StoredFolder : public GameFolderSetting,
                      public testing::WithParamInterface<std::pair<const wchar_t*, const wchar_t*>> {
 };
 
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{L"..\\game", L"..\\game\\"},      // stored as given
                     std::pair{L"", L"\\"}));
 
-TEST_F(GameFolderRecord, WritingTwiceLeavesOneValueHoldingTheLastFolder) {
+TEST_F(GameFolderSetting, WritingTwiceLeavesOneValueHoldingTheLastFolder) {
   gamefolder::WriteGameFolder(L"C:\\first");
   gamefolder::WriteGameFolder(L"C:\\first");
   EXPECT_EQ(ReadStored(kSubkey).values_in_key, 1u);
@@ -191,7 +191,7 @@ TEST_F(GameFolderRecord, WritingTwiceLeavesOneValueHoldingTheLastFolder) {
   EXPECT_EQ(value.bytes, StringBytes(L"C:\\second\\"));
 }
 
-TEST_F(GameFolderRecord, WritingOverAValueOfAnotherTypeStoresAString) {
+TEST_F(GameFolderSetting, WritingOverAValueOfAnotherTypeStoresAString) {
   PutValue(kSubkey, REG_DWORD, &kOne, sizeof kOne);
   gamefolder::WriteGameFolder(L"C:\\game");
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"C:\\game\\");
@@ -199,7 +199,7 @@ TEST_F(GameFolderRecord, WritingOverAValueOfAnotherTypeStoresAString) {
 
 // A subkey that exists but cannot be opened with full access: reading treats it as missing,
 // writing cannot create it.
-TEST_F(GameFolderRecord, SubkeyWithoutFullAccessReadsEmptyAndRefusesTheWrite) {
+TEST_F(GameFolderSetting, SubkeyWithoutFullAccessReadsEmptyAndRefusesTheWrite) {
   PutValue(kSubkey, REG_SZ, StringBytes(L"C:\\old\\").data(), StringBytes(L"C:\\old\\").size());
   DenyFullAccess(kSubkey);
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
@@ -209,15 +209,15 @@ TEST_F(GameFolderRecord, SubkeyWithoutFullAccessReadsEmptyAndRefusesTheWrite) {
 }
 
 // The registry refuses a lasting subkey below a volatile key.
-TEST_F(GameFolderRecord, SubkeyThatCannotBeCreatedRaisesTheKeyError) {
+TEST_F(GameFolderSetting, SubkeyThatCannotBeCreatedRaisesTheKeyError) {
   CreateKey(kKey, REG_OPTION_VOLATILE);
   EXPECT_EQ(RaisedText([] { gamefolder::WriteGameFolder(L"C:\\game"); }),
             L"キー QUILLMOOR の作成に失敗しました");
   EXPECT_FALSE(KeyExists(kSubkey));
 }
 
-// When the key cannot be opened with full access, the record lives directly below the root.
-TEST_F(GameFolderRecord, KeyWithoutFullAccessFallsBackToTheRootSilently) {
+// When the key cannot be opened with full access, the setting lives directly below the root.
+TEST_F(GameFolderSetting, KeyWithoutFullAccessFallsBackToTheRootSilently) {
   DenyFullAccess(kKey);
   gamefolder::WriteGameFolder(L"C:\\game");
   EXPECT_FALSE(KeyExists(kSubkey));
@@ -225,7 +225,7 @@ TEST_F(GameFolderRecord, KeyWithoutFullAccessFallsBackToTheRootSilently) {
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"C:\\game\\");
 }
 
-class RefusedStore : public GameFolderRecord {
+class RefusedStore : public GameFolderSetting {
  protected:
   static LSTATUS WINAPI Refuse(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) {
     return ERROR_ACCESS_DENIED;

@@ -1,4 +1,4 @@
-# A small Windows program that carries four payloads and their digest records exactly as the
+# A small Windows program that carries four payloads and their digests exactly as the
 # updater does (the same embedding, the same resource compiler and linker), built here so that
 # the native tests can read a real PE file: carrier.exe, and the files it carries in
 # carrier_files/.

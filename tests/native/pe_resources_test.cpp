@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codec/decoder.h"
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "codec/payload_list.h"
 #include "codec/sha256.h"
 
@@ -83,7 +83,7 @@ class VectorSink final : public yp::ByteSink {
   Bytes bytes;
 };
 
-// Each payload of `exe` decodes to its file, and each record describes it.
+// Each payload of `exe` decodes to its file, and each digest describes it.
 void ExpectCarriesItsFiles(const Bytes& exe) {
   const pe::RcDataResources resources(exe);
   static yp::DecoderState state;
@@ -100,10 +100,10 @@ void ExpectCarriesItsFiles(const Bytes& exe) {
     ASSERT_EQ(yp::DecodePayload(state), yp::DecodeResult::Complete);
     EXPECT_EQ(sink.bytes, file);
 
-    const auto record = resources.Find(Utf16(p.resource) + Utf16(yp::kDigestSuffix));
-    ASSERT_TRUE(record);
-    EXPECT_EQ(yp::ParseDigestRecord(*record),
-              (yp::DigestRecord{static_cast<std::uint32_t>(file.size()), yp::Sha256Of(file)}));
+    const auto digest = resources.Find(Utf16(p.resource) + Utf16(yp::kDigestSuffix));
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(yp::ParseDigest(*digest),
+              (yp::Digest{static_cast<std::uint32_t>(file.size()), yp::Sha256Of(file)}));
   }
 }
 

@@ -399,7 +399,7 @@ TEST(LinkAtItsNames, GameFolderThroughALinkIsUpdatedWhereItIs) {
 update::Journal SampleJournal(update::State state) {
   update::Journal journal{state, {}};
   for (std::uint32_t i = 0; i < 4; ++i) {
-    yp::DigestRecord written{i * 1000 + 7, {}};
+    yp::Digest written{i * 1000 + 7, {}};
     written.sha256.fill(static_cast<std::uint8_t>(0x11 * i));
     journal.files.push_back({i != 1, written});
   }

@@ -1,5 +1,5 @@
 # The payloads the updater carries are found by name and decode to the very files they came
-# from, as the digest records the build took of those files say. The test exe links the
+# from, as the digests the build took of those files say. The test exe links the
 # updater's own payload objects.
 qm_embed_payloads(QM_TEST_PAYLOAD_RC ${QM_PAYLOAD_DIR})
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "codec/decoder.h"
-#include "codec/digest_record.h"
+#include "codec/digest.h"
+#include "codec/payload_list.h"
 #include "tests/support/vector_sink.h"
 #include "update/update.h"
 #include "win32/error.h"
@@ -17,14 +18,14 @@ yp::DecoderState state;  // large; one for the whole test program, as in the upd
 
 class EmbeddedPayload : public testing::TestWithParam<update::Payload> {};
 
-// The record is the build's own reading of the file (its size and SHA-256, taken apart from the
+// The digest is the build's own reading of the file (its size and SHA-256, taken apart from the
 // packer), so a payload that decodes to what it says is the very file.
 TEST_P(EmbeddedPayload, DecodesToTheFileItWasPackedFrom) {
   const std::wstring name = GetParam().resource;
   const auto packed = win32::FindRcData(name).value();
-  const auto record = win32::FindRcData(name + L"_DIGEST");
-  ASSERT_TRUE(record);
-  const auto parsed = yp::ParseDigestRecord(*record);
+  const auto digest = win32::FindRcData(name + yp::kDigestSuffix);
+  ASSERT_TRUE(digest);
+  const auto parsed = yp::ParseDigest(*digest);
   ASSERT_TRUE(parsed);
 
   yp::SpanSource source(packed.data(), packed.size());

@@ -1,17 +1,21 @@
 // samplegen OUTDIR EXE [--old]
-// Writes the four sample game files that the build packs when no PAYLOADS folder is given:
-// quillmoor.exe (a copy of the Windows program EXE), and three data files generated from a fixed
-// seed so that every machine gets the same bytes: a data archive of scripts and tables, a
-// graphics archive of bitmaps, and an audio archive of incompressible Ogg-like pages.
+// Writes the four sample game files that the build packs when no PAYLOADS folder is given, named
+// as codec/payload_list.h names them: the game program (a copy of the Windows program EXE), and
+// three data files generated from a fixed seed so that every machine gets the same bytes: a data
+// archive of scripts and tables, a graphics archive of bitmaps, and an audio archive of
+// incompressible Ogg-like pages.
 // --old writes older versions of the same files (other seed, other sizes) for a demo game folder.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "codec/payload_list.h"
 
 namespace {
 
@@ -162,6 +166,16 @@ bool Write(const std::filesystem::path& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
+// The sample of the carried file whose payload is `resource`, or nothing when there is none.
+// The archives take their bytes from one random sequence, in the payload list's order.
+std::optional<Bytes> Sample(std::wstring_view resource, const Bytes& exe, Rng& rng, bool old) {
+  if (resource == L"EXE") return exe;
+  if (resource == L"DAT2") return DataArchive(rng, old ? 20 : 24, old ? 6 : 8);
+  if (resource == L"GRA3") return GraphicsArchive(rng, old ? 14 : 18);
+  if (resource == L"OGG2") return AudioArchive(rng, old ? 3 : 4, 60);
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,13 +201,17 @@ int main(int argc, char** argv) {
   Rng rng(old ? 0x51C0FFEE : 0x0A11CE5);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const bool ok = Write(dir / "quillmoor.exe", exe) &&
-                  Write(dir / "mg_data2.mbl", DataArchive(rng, old ? 20 : 24, old ? 6 : 8)) &&
-                  Write(dir / "mg_gra3.mbl", GraphicsArchive(rng, old ? 14 : 18)) &&
-                  Write(dir / "mg_ogg2.mbl", AudioArchive(rng, old ? 3 : 4, 60));
-  if (!ok) {
-    std::fprintf(stderr, "samplegen: cannot write into %s\n", dir.string().c_str());
-    return 1;
+  for (const yp::Payload& payload : yp::kPayloadList) {
+    const std::filesystem::path file(payload.file);
+    const auto sample = Sample(payload.resource, exe, rng, old);
+    if (!sample) {
+      std::fprintf(stderr, "samplegen: no sample is made for %s\n", file.string().c_str());
+      return 1;
+    }
+    if (!Write(dir / file, *sample)) {
+      std::fprintf(stderr, "samplegen: cannot write into %s\n", dir.string().c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/yppack/payload.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "codec/decoder.h"
@@ -7,10 +8,6 @@
 
 namespace yppack {
 namespace {
-
-std::uint32_t U24(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16;
-}
 
 class VectorSink final : public yp::ByteSink {
  public:
@@ -59,11 +56,6 @@ std::string AsciiName(const wchar_t* name) {
   return narrow;
 }
 
-std::optional<Header> ReadHeader(std::span<const std::uint8_t> payload) {
-  if (payload.size() < yp::kHeaderSize) return std::nullopt;
-  return Header{{payload[0], payload[1]}, U24(payload, 2), U24(payload, 5)};
-}
-
 bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
             const std::function<void(std::size_t done, std::size_t total)>& progress) {
   auto state = std::make_unique<yp::DecoderState>();
@@ -76,21 +68,21 @@ bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
 }
 
 std::optional<std::string> NotAsPacked(std::span<const std::uint8_t> payload) {
-  const auto header = ReadHeader(payload);
-  if (!header) {
+  if (payload.size() < yp::kHeaderSize) {
     return "it has " + std::to_string(payload.size()) + " bytes, fewer than the " +
            std::to_string(yp::kHeaderSize) + " of a header";
   }
-  if (header->signature != std::array<std::uint8_t, 2>{'Y', 'P'}) {
+  if (!std::ranges::equal(payload.first(yp::kSignature.size()), yp::kSignature)) {
     return "it does not start with \"YP\"";
   }
+  const yp::Header header = yp::ReadHeader(payload.first<yp::kHeaderSize>());
   const std::size_t follow = payload.size() - yp::kHeaderSize;
-  if (header->streamLength != follow) {
-    return std::string(follow < header->streamLength ? "truncated: " : "") +
-           "its header gives a stream of " + std::to_string(header->streamLength) + " bytes, but " +
+  if (header.streamLength != follow) {
+    return std::string(follow < header.streamLength ? "truncated: " : "") +
+           "its header gives a stream of " + std::to_string(header.streamLength) + " bytes, but " +
            std::to_string(follow) + " follow the header";
   }
-  const auto groups = GroupsLength(payload, header->decodedSize);
+  const auto groups = GroupsLength(payload, header.decodedSize);
   if (!groups) return "truncated: its stream ends before the whole file is decoded";
   if (*groups != follow) {
     return "its groups end after " + std::to_string(*groups) + " bytes of its " +

@@ -1,8 +1,7 @@
-// Reading payloads in the tool: their header, the updater's decoding, and the stricter check that
-// a file is a payload exactly as the packer writes it.
+// Reading payloads in the tool: the updater's decoding, and the stricter check that a file is a
+// payload exactly as the packer writes it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,15 +12,6 @@
 #include "tools/yppack/files.h"
 
 namespace yppack {
-
-struct Header {
-  std::array<std::uint8_t, 2> signature;
-  std::uint32_t decodedSize;
-  std::uint32_t streamLength;
-};
-
-// The header of `payload`; nothing when it is shorter than one.
-std::optional<Header> ReadHeader(std::span<const std::uint8_t> payload);
 
 // Decodes `payload` as the updater does, whatever its signature and stream-length field hold,
 // into `out`; false when it is truncated (then `out` is not the file). `progress`, when set, is

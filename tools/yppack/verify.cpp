@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "codec/format.h"
 #include "codec/payload_list.h"
 #include "codec/sha256.h"
@@ -28,7 +28,7 @@ struct Check {
   std::string file;
   std::optional<std::size_t> packed;
   std::optional<std::size_t> decoded;
-  std::optional<yp::Digest> digest;
+  std::optional<yp::Sha256Hash> sha256;
   std::vector<std::string> problems;
 };
 
@@ -36,9 +36,9 @@ struct Check {
 Check CheckPayload(const pe::RcDataResources& resources, const yp::Payload& payload,
                    const std::optional<std::string>& dir) {
   Check check{AsciiName(payload.resource), AsciiName(payload.file), {}, {}, {}, {}};
-  const std::string recordName = check.resource + AsciiName(yp::kDigestSuffix);
+  const std::string digestName = check.resource + AsciiName(yp::kDigestSuffix);
   const auto packed = resources.Find(Utf16(check.resource));
-  const auto recordBytes = resources.Find(Utf16(recordName));
+  const auto digestBytes = resources.Find(Utf16(digestName));
   if (!packed) {
     check.problems.push_back("the updater carries no " + check.resource + " resource");
     return check;
@@ -50,16 +50,16 @@ Check CheckPayload(const pe::RcDataResources& resources, const yp::Payload& payl
     return check;
   }
   check.decoded = decoded.size();
-  check.digest = yp::Sha256Of(decoded);
-  const yp::DigestRecord found{static_cast<std::uint32_t>(decoded.size()), *check.digest};
+  check.sha256 = yp::Sha256Of(decoded);
+  const yp::Digest found{static_cast<std::uint32_t>(decoded.size()), *check.sha256};
 
-  if (!recordBytes) {
-    check.problems.push_back("the updater carries no " + recordName + " record");
-  } else if (const auto record = yp::ParseDigestRecord(*recordBytes); !record) {
-    check.problems.push_back("its " + recordName + " record is damaged");
-  } else if (*record != found) {
-    check.problems.push_back("differs from its " + recordName + " record (" +
-                             yp::FormatDigestRecord(*record) + ")");
+  if (!digestBytes) {
+    check.problems.push_back("the updater carries no " + digestName + " record");
+  } else if (const auto digest = yp::ParseDigest(*digestBytes); !digest) {
+    check.problems.push_back("its " + digestName + " record is damaged");
+  } else if (*digest != found) {
+    check.problems.push_back("differs from its " + digestName + " record (" +
+                             yp::FormatDigest(*digest) + ")");
   }
   if (dir) {
     const std::string path = (std::filesystem::path(*dir) / check.file).string();
@@ -100,7 +100,7 @@ void VerifyUpdater(const std::string& exe, const std::optional<std::string>& dir
                 static_cast<int>(fileWidth), c.file.c_str());
     if (c.packed) std::printf("  packed %8zu", *c.packed);
     if (c.decoded) std::printf("  file %8zu", *c.decoded);
-    if (c.digest) std::printf("  sha256 %s", yp::ToHex(*c.digest).c_str());
+    if (c.sha256) std::printf("  sha256 %s", yp::ToHex(*c.sha256).c_str());
     std::string status = "ok";
     if (!c.problems.empty()) {
       ++failed;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,9 +173,8 @@ void UnpackFile(const std::string& in, const std::string& out, bool lenient) {
 // says so; a truncated one has no digest.
 void Describe(const std::string& file, bool lenient) {
   const Bytes payload = yppack::ReadFile(file, kMaxPayloadSize, kPayloadLimitText);
-  const auto header = yppack::ReadHeader(payload);
   const auto cause = yppack::NotAsPacked(payload);
-  if (!header) throw Failure(file, "is not a YP payload: " + *cause);
+  if (payload.size() < yp::kHeaderSize) throw Failure(file, "is not a YP payload: " + *cause);
   if (cause && !lenient) throw Failure(file, "is not a YP payload: " + *cause + kInfoLenientHint);
   const auto printable = [](std::uint8_t c) {
     return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
@@ -186,12 +186,13 @@ void Describe(const std::string& file, bool lenient) {
         "updater reads it:\n",
         cause->c_str());
   }
-  std::printf("  signature      %02X %02X \"%c%c\"\n", header->signature[0], header->signature[1],
-              printable(header->signature[0]), printable(header->signature[1]));
-  std::printf("  decoded size   %u bytes\n", header->decodedSize);
-  std::printf("  stream length  %u bytes\n", header->streamLength);
+  const yp::Header header = yp::ReadHeader(std::span(payload).first<yp::kHeaderSize>());
+  std::printf("  signature      %02X %02X \"%c%c\"\n", payload[0], payload[1],
+              printable(payload[0]), printable(payload[1]));
+  std::printf("  decoded size   %u bytes\n", header.decodedSize);
+  std::printf("  stream length  %u bytes\n", header.streamLength);
   std::printf("  payload        %zu bytes%s\n", payload.size(),
-              Ratio(payload.size(), header->decodedSize).c_str());
+              Ratio(payload.size(), header.decodedSize).c_str());
   Bytes data;
   if (!yppack::Decode(payload, data)) throw Failure(file, kTruncated);
   std::printf("  sha256         %s\n", yp::ToHex(yp::Sha256Of(data)).c_str());

@@ -12,6 +12,7 @@
 #include "ui/toolkit/texts.h"
 #include "win32/error.h"
 #include "win32/handles.h"
+#include "win32/path.h"
 
 namespace ui {
 namespace {
@@ -99,7 +100,7 @@ bool IsFolder(const std::wstring& name) {
 std::vector<std::wstring> Subfolders(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  win32::Find find(FindFirstFileW(ChildPath(folder, L"*").c_str(), &found));
+  win32::Find find(FindFirstFileW(win32::JoinPath(folder, L"*").c_str(), &found));
   if (!find) return names;
   do {
     const std::wstring name = found.cFileName;
@@ -293,7 +294,7 @@ class DirectoryDialog {
     };
     for (std::size_t i = 0; i < steps.size(); ++i) add(steps[i].name, steps[i].path, i);
     for (const std::wstring& name : Subfolders(folder)) {
-      add(name, ChildPath(folder, name), steps.size());
+      add(name, win32::JoinPath(folder, name), steps.size());
     }
     shown_ = steps.empty() ? 0 : steps.size() - 1;
     SendMessageW(folders_, LB_SETCURSEL, shown_, 0);

@@ -18,7 +18,4 @@ struct FolderStep {
 // first name); empty names between separators and a trailing separator are passed over.
 std::vector<FolderStep> StepsFromRoot(std::wstring_view folder);
 
-// `name` inside `folder`, with exactly one separator between them.
-std::wstring ChildPath(std::wstring_view folder, std::wstring_view name);
-
 }  // namespace ui

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "codec/decoder.h"
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 #include "codec/payload_list.h"
 #include "tests/support/vector_sink.h"
 #include "tests/support/win32/files.h"
@@ -129,9 +129,9 @@ std::optional<std::span<const std::uint8_t>> RcData(HMODULE module, const std::w
 
 std::string Decoded(HMODULE updater, const std::wstring& resource) {
   const auto payload = RcData(updater, resource);
-  const auto record = RcData(updater, resource + yp::kDigestSuffix);
-  if (!payload || !record) return {};
-  const auto expected = yp::ParseDigestRecord(*record);
+  const auto digest = RcData(updater, resource + yp::kDigestSuffix);
+  if (!payload || !digest) return {};
+  const auto expected = yp::ParseDigest(*digest);
   auto state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(payload->data(), payload->size());
   yp_test::VectorSink sink;

@@ -133,7 +133,7 @@ Contents Updated();
 std::wstring WithSeparator(const std::filesystem::path& folder);
 
 // The file the updater (kUpdater) carries as its payload `resource`, decoded and checked against
-// the record the build took of the file it was packed from; "" when the updater carries no such
+// the digest the build took of the file it was packed from; "" when the updater carries no such
 // payload or it is not that file. The drivers carry no copies of the game files.
 std::string Original(const wchar_t* resource);
 

@@ -46,9 +46,4 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{L"\\\\server\\share", {L"\\\\server\\share"}, {L"\\\\server\\share"}},
         StepsCase{L"sub\\dir", {L"sub", L"dir"}, {L"sub", L"sub\\dir"}}, StepsCase{L"", {}, {}}));
 
-TEST(ChildPath, PutsExactlyOneSeparatorBetween) {
-  EXPECT_EQ(ui::ChildPath(L"C:\\", L"a"), L"C:\\a");
-  EXPECT_EQ(ui::ChildPath(L"C:\\x", L"a"), L"C:\\x\\a");
-}
-
 }  // namespace

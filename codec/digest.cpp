@@ -1,4 +1,4 @@
-#include "codec/digest_record.h"
+#include "codec/digest.h"
 
 #include "codec/format.h"
 
@@ -15,8 +15,8 @@ std::optional<std::uint8_t> HexValue(std::uint8_t c) {
 
 }  // namespace
 
-std::optional<DigestRecord> ParseDigestRecord(std::span<const std::uint8_t> bytes) {
-  DigestRecord record;
+std::optional<Digest> ParseDigest(std::span<const std::uint8_t> bytes) {
+  Digest digest;
   std::size_t at = 0;
   std::uint64_t size = 0;
   while (at < bytes.size() && at < kMaxSizeDigits && bytes[at] >= '0' && bytes[at] <= '9') {
@@ -25,21 +25,21 @@ std::optional<DigestRecord> ParseDigestRecord(std::span<const std::uint8_t> byte
   }
   // No digits, leading zeros (other than "0" itself) or too many: not what the build writes.
   if (at == 0 || (at > 1 && bytes[0] == '0') || size > kMaxDecodedSize) return std::nullopt;
-  if (bytes.size() != at + 1 + 2 * record.sha256.size() || bytes[at] != ' ') return std::nullopt;
+  if (bytes.size() != at + 1 + 2 * digest.sha256.size() || bytes[at] != ' ') return std::nullopt;
   ++at;
-  for (std::uint8_t& byte : record.sha256) {
+  for (std::uint8_t& byte : digest.sha256) {
     const auto high = HexValue(bytes[at]);
     const auto low = HexValue(bytes[at + 1]);
     if (!high || !low) return std::nullopt;
     byte = static_cast<std::uint8_t>(*high << 4 | *low);
     at += 2;
   }
-  record.size = static_cast<std::uint32_t>(size);
-  return record;
+  digest.size = static_cast<std::uint32_t>(size);
+  return digest;
 }
 
-std::string FormatDigestRecord(const DigestRecord& record) {
-  return std::to_string(record.size) + ' ' + ToHex(record.sha256);
+std::string FormatDigest(const Digest& digest) {
+  return std::to_string(digest.size) + ' ' + ToHex(digest.sha256);
 }
 
 }  // namespace yp

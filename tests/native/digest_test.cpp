@@ -1,5 +1,5 @@
-// The digest record: what the build writes is read back, and nothing else is trusted.
-#include "codec/digest_record.h"
+// The digest: what the build writes is read back, and nothing else is trusted.
+#include "codec/digest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,21 @@
 
 namespace {
 
-std::optional<yp::DigestRecord> Parse(const std::string& text) {
-  return yp::ParseDigestRecord({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+std::optional<yp::Digest> Parse(const std::string& text) {
+  return yp::ParseDigest({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 const std::string kAbcHex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-TEST(DigestRecord, ReadsWhatTheBuildWrites) {
-  const yp::DigestRecord abc{3, yp::Sha256Of({reinterpret_cast<const std::uint8_t*>("abc"), 3})};
-  EXPECT_EQ(yp::FormatDigestRecord(abc), "3 " + kAbcHex);
+TEST(Digest, ReadsWhatTheBuildWrites) {
+  const yp::Digest abc{3, yp::Sha256Of({reinterpret_cast<const std::uint8_t*>("abc"), 3})};
+  EXPECT_EQ(yp::FormatDigest(abc), "3 " + kAbcHex);
   EXPECT_EQ(Parse("3 " + kAbcHex), abc);
   EXPECT_EQ(Parse("0 " + kAbcHex)->size, 0u);
   EXPECT_EQ(Parse("16777215 " + kAbcHex)->size, 16777215u);
 }
 
-TEST(DigestRecord, RefusesAnythingElse) {
+TEST(Digest, RefusesAnythingElse) {
   const std::string cases[] = {
       "",
       "3",
