@@ -93,7 +93,8 @@ names_of() { awk -v t="$1" '$1 == t { print $2 }' <<<"$resources" | tr '\n' ' ';
 
 # The packed payloads, as RCDATA under the names of the updater's payload list, each starting with
 # the "YP" header.
-payloads=$(grep -o '{L"[A-Z0-9_]*"' "$here/../../codec/payload_list.h" | tr -d '{L"')
+payloads=$(sed -n '/kPayloadList\[\] = {/,/};/p' "$here/../../codec/payload_list.h" |
+  grep -o '{L"[A-Z0-9_]*"' | tr -d '{L"')
 [ -n "$payloads" ] || fail "no payload names found in codec/payload_list.h"
 for payload in $payloads; do
   if ! resource '#a' "$payload" "$work/payload"; then
