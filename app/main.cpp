@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "gamefolder/setting.h"
-#include "ui/folder_dialog.h"
+#include "ui/location_dialog.h"
 #include "ui/main_window.h"
 #include "ui/texts.h"
 #include "ui/toolkit/application.h"
@@ -56,7 +56,7 @@ void FinishInterruptedUpdate(const ui::Application& app) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // A drive without media, touched in the directory dialog, fails the call that touched it and
+  // A drive without media, touched in the folder picker, fails the call that touched it and
   // the dialog answers; the system's own "insert a disk" boxes never come up.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetLastError(ERROR_SUCCESS);
@@ -69,8 +69,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::Application app;
     FinishInterruptedUpdate(app);
     try {
-      MainWindow& main_window = app.CreateForm<MainWindow>();
-      main_window.SetFolderDialog(app.CreateForm<FolderLocationDialog>());
+      ui::MainWindow& main_window = app.CreateForm<ui::MainWindow>();
+      main_window.SetLocationDialog(app.CreateForm<ui::LocationDialog>());
       app.Run();
     } catch (const win32::PlatformError& error) {
       app.ShowException(error);

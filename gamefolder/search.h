@@ -6,7 +6,7 @@
 
 namespace gamefolder {
 
-// What the drive pass needs of the dialog that runs it. The folder-location dialog implements
+// What the drive pass needs of the dialog that runs it. The location dialog implements
 // it; tests supply their own.
 //
 // The dialog's part of the contract:

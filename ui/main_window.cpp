@@ -3,7 +3,7 @@
 #include <array>
 
 #include "gamefolder/setting.h"
-#include "ui/folder_dialog.h"
+#include "ui/location_dialog.h"
 #include "ui/texts.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/message_dialog.h"
@@ -12,6 +12,7 @@
 #include "win32/gdi.h"
 #include "win32/handles.h"
 
+namespace ui {
 namespace {
 
 // Figures at 96 dpi, scaled to the window's.
@@ -21,18 +22,18 @@ constexpr SIZE kOuterSize{534, 272};
 constexpr int kBannerFontHeight = 16;
 constexpr COLORREF kBannerTextColour = RGB(255, 255, 255);
 // Where each banner line starts, in the banner.
-constexpr std::array<POINT, ui::text::kBannerLines.size()> kBannerLineOrigins = {
+constexpr std::array<POINT, text::kBannerLines.size()> kBannerLineOrigins = {
     {{10, 10}, {10, 30}, {10, 80}, {10, 130}}};
 
 }  // namespace
 
-MainWindow::MainWindow(ui::Application& app)
-    : ui::Form(app, ui::Frame::Sizeable, ui::text::kMainCaption, kOuterSize, ui::SizeOf::Outer),
+MainWindow::MainWindow(Application& app)
+    : Form(app, Frame::Sizeable, text::kMainCaption, kOuterSize, SizeOf::Outer),
       banner_(*this, {8, 8, 512, 185}),
-      start_update_button_(*this, {8, 200, 113, 33}, ui::text::kStartUpdateButton,
+      start_update_button_(*this, {8, 200, 113, 33}, text::kStartUpdateButton,
                            [this] { OnStartUpdateClick(); }),
-      exit_button_(*this, {432, 200, 83, 33}, ui::text::kExitButton, [this] { OnExitClick(); }),
-      change_folder_button_(*this, {296, 200, 113, 33}, ui::text::kChangeFolderButton,
+      exit_button_(*this, {432, 200, 83, 33}, text::kExitButton, [this] { OnExitClick(); }),
+      change_folder_button_(*this, {296, 200, 113, 33}, text::kChangeFolderButton,
                             [this] { OnChangeFolderClick(); }) {}
 
 void MainWindow::OnCreate() {
@@ -63,7 +64,7 @@ void MainWindow::OnStartUpdateClick() {
     throw;
   }
   update_ = Update::Completed;
-  ui::ShowInformation(Handle(), ui::text::kUpdateComplete);
+  ShowInformation(Handle(), text::kUpdateComplete);
   Close();
 }
 
@@ -74,7 +75,7 @@ void MainWindow::OnExitClick() { Close(); }
 void MainWindow::OnChangeFolderClick() { AskForGameFolder(); }
 
 void MainWindow::AskForGameFolder() {
-  const auto chosen = folder_dialog_->ChooseGameFolder();
+  const auto chosen = location_dialog_->ChooseGameFolder();
   // Read again when nothing was chosen: a setting the dialog could not mend (one of the wrong
   // type) is reported once more.
   game_folder_ = chosen ? *chosen : gamefolder::ReadGameFolder();
@@ -93,18 +94,20 @@ void MainWindow::PaintBanner() {
   }
 
   LOGFONTW lf{};
-  lf.lfHeight = ui::ScaleToDpi(kBannerFontHeight, Dpi());
+  lf.lfHeight = ScaleToDpi(kBannerFontHeight, Dpi());
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;
-  lstrcpynW(lf.lfFaceName, ui::WindowFontFace().c_str(), LF_FACESIZE);
+  lstrcpynW(lf.lfFaceName, WindowFontFace().c_str(), LF_FACESIZE);
   const win32::Font font(CreateFontIndirectW(&lf));
   const win32::Selection selected(canvas, font.get());
   SetBkMode(canvas, TRANSPARENT);
   SetTextColor(canvas, kBannerTextColour);
-  for (std::size_t i = 0; i < ui::text::kBannerLines.size(); ++i) {
-    const wchar_t* text = ui::text::kBannerLines[i];
-    TextOutW(canvas, ui::ScaleToDpi(kBannerLineOrigins[i].x, Dpi()),
-             ui::ScaleToDpi(kBannerLineOrigins[i].y, Dpi()), text, lstrlenW(text));
+  for (std::size_t i = 0; i < text::kBannerLines.size(); ++i) {
+    const wchar_t* text = text::kBannerLines[i];
+    TextOutW(canvas, ScaleToDpi(kBannerLineOrigins[i].x, Dpi()),
+             ScaleToDpi(kBannerLineOrigins[i].y, Dpi()), text, lstrlenW(text));
   }
   banner_.Invalidate();
 }
+
+}  // namespace ui

@@ -6,16 +6,18 @@
 
 #include "ui/toolkit/application.h"
 
-class FolderLocationDialog;
+namespace ui {
 
-class MainWindow : public ui::Form {
+class LocationDialog;
+
+class MainWindow : public Form {
  public:
-  explicit MainWindow(ui::Application& app);
+  explicit MainWindow(Application& app);
 
   // The dialog that asks for the game folder; set before the window is shown.
-  void SetFolderDialog(FolderLocationDialog& dialog) { folder_dialog_ = &dialog; }
+  void SetLocationDialog(LocationDialog& dialog) { location_dialog_ = &dialog; }
 
-  // The game folder: read from the registry setting at creation, again after the folder dialog
+  // The game folder: read from the registry setting at creation, again after the location dialog
   // has run, and the folder chosen there when it chose one.
   const std::wstring& GameFolder() const { return game_folder_; }
 
@@ -29,15 +31,17 @@ class MainWindow : public ui::Form {
   void AskForGameFolder();
   void PaintBanner();
 
-  FolderLocationDialog* folder_dialog_ = nullptr;
+  LocationDialog* location_dialog_ = nullptr;
   std::wstring game_folder_;
   // The update runs once a run: a failed one may be started again, a completed one not.
   enum class Update { NotRun, Running, Completed };
   Update update_ = Update::NotRun;
 
-  ui::Picture banner_;
+  Picture banner_;
   // Created in tab order.
-  ui::Button start_update_button_;
-  ui::Button exit_button_;
-  ui::Button change_folder_button_;
+  Button start_update_button_;
+  Button exit_button_;
+  Button change_folder_button_;
 };
+
+}  // namespace ui

@@ -24,9 +24,9 @@ inline constexpr std::array<const wchar_t*, 4> kBannerLines = {
     L"[アップデート開始] ボタンでアップデートを開始します。",
 };
 
-// Folder-location dialog
-inline constexpr wchar_t kFolderDialogCaption[] = L"インストール先不明";
-inline constexpr std::array<const wchar_t*, 5> kFolderDialogExplanation = {
+// Location dialog
+inline constexpr wchar_t kLocationDialogCaption[] = L"インストール先不明";
+inline constexpr std::array<const wchar_t*, 5> kLocationDialogExplanation = {
     L"インストールが正常に行われていないか、ドライブ構成が変更されたなどの理由",
     L"により、ここでインストール先フォルダを指定していただく必要がございます。",
     L"・[自動検索] では多少時間がかかります。",

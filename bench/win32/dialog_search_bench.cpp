@@ -1,4 +1,4 @@
-// Times SearchFolder with the real folder-location dialog as its view (the progress text taken
+// Times SearchFolder with the real location dialog as its view (the progress text taken
 // every folder; the label's repaint and a turn of message processing at the display's pace)
 // against the bare FindFirstFileW walk, over the search benchmark's tree, alternately in one
 // run, and prints the medians. The dialog's walk should take at most kGoal times the bare walk.
@@ -15,7 +15,7 @@
 #include "bench/win32/timing.h"
 #include "gamefolder/search.h"
 #include "tests/support/win32/files.h"
-#include "ui/folder_dialog.h"
+#include "ui/location_dialog.h"
 #include "ui/toolkit/application.h"
 
 namespace {
@@ -31,7 +31,7 @@ int Run(int repetitions) {
   const std::size_t folders = search_bench::MakeTree(root);
 
   ui::Application app;
-  FolderLocationDialog& dialog = app.CreateForm<FolderLocationDialog>();
+  ui::LocationDialog& dialog = app.CreateForm<ui::LocationDialog>();
   dialog.Show();
   app.ProcessMessages();
 

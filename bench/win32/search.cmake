@@ -9,7 +9,7 @@ add_executable(bench_search ${CMAKE_CURRENT_LIST_DIR}/search_bench.cpp)
 target_link_libraries(bench_search PRIVATE qm_gamefolder qm_search_bench_tree qm_bench_timing
                                            qm_win32_test_support)
 
-# The same walk with the real folder-location dialog as its view.
+# The same walk with the real location dialog as its view.
 add_executable(bench_dialog_search ${CMAKE_CURRENT_LIST_DIR}/dialog_search_bench.cpp)
 target_link_libraries(bench_dialog_search PRIVATE qm_ui qm_search_bench_tree qm_bench_timing
                                                   qm_win32_test_support)

@@ -1,5 +1,5 @@
 // A folder tree for timing the drive pass, and the plain walk it is measured against. Kept apart
-// from the benchmark's main so that a run with the real folder-location dialog as the view can
+// from the benchmark's main so that a run with the real location dialog as the view can
 // time the same tree the same way.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The folder-location dialog is centred on the screen at every showing, wherever it was moved
+// The location dialog is centred on the screen at every showing, wherever it was moved
 // to before it was closed.
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -26,7 +26,7 @@ constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を
 
 int Width(const RECT& r) { return r.right - r.left; }
 
-// ---- the folder-location dialog and the message dialog ---------------------------------
+// ---- the location dialog and the message dialog ---------------------------------
 
 struct Dialog {
   HWND window = nullptr;
@@ -73,11 +73,11 @@ class UpdaterTest : public ::testing::Test {
 
   static void Clean() { CleanUp({kPlanted, kRootMarker}); }
 
-  // Starts the updater with no record and returns its folder-location dialog.
+  // Starts the updater with no record and returns its location dialog.
   Dialog StartToDialog(Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND window = WaitWindow(updater.Id(), kDialogCaption);
-    EXPECT_NE(window, nullptr) << "the folder-location dialog did not open";
+    EXPECT_NE(window, nullptr) << "the location dialog did not open";
     return window ? FindDialog(window) : Dialog{};
   }
 
@@ -559,12 +559,12 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.manual_button);
-    ASSERT_NE(chooser, nullptr);
+    HWND picker = OpenFolderPicker(updater.Id(), dialog.manual_button);
+    ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(IsWindowEnabled(dialog.window));
-    EnterFolder(chooser, c.folder);
-    Click(GetDlgItem(chooser, c.button));
-    EXPECT_TRUE(Eventually([&] { return Gone(chooser); }));
+    EnterFolder(picker, c.folder);
+    Click(GetDlgItem(picker, c.button));
+    EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     if (c.stored) {
       EXPECT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
       EXPECT_FALSE(IsWindowVisible(dialog.window));
@@ -584,7 +584,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
 }
 
 // A folder name that does not exist brings our confirmation: only yes accepts the name (the
-// folder is then made, and refused since it cannot hold the marker); no keeps the chooser open.
+// folder is then made, and refused since it cannot hold the marker); no keeps the picker open.
 TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
   const std::wstring missing = std::wstring(kPlanted) + L"\\new\\folder";
   struct Case {
@@ -599,10 +599,10 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater.Id(), dialog.manual_button);
-    ASSERT_NE(chooser, nullptr);
-    EnterFolder(chooser, missing);
-    Click(GetDlgItem(chooser, IDOK));
+    HWND picker = OpenFolderPicker(updater.Id(), dialog.manual_button);
+    ASSERT_NE(picker, nullptr);
+    EnterFolder(picker, missing);
+    Click(GetDlgItem(picker, IDOK));
 
     HWND question = WaitWindow(updater.Id(), L"確認");
     ASSERT_NE(question, nullptr);
@@ -612,20 +612,20 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
               std::vector<std::wstring>{L"指定されたディレクトリが存在しません。作成しますか？"});
     EXPECT_EQ(v.captions, (std::vector<std::wstring>{L"はい(&Y)", L"いいえ(&N)"}));
     EXPECT_EQ(IconShown(question), "question");
-    EXPECT_FALSE(IsWindowEnabled(chooser));
+    EXPECT_FALSE(IsWindowEnabled(picker));
     if (c.answer == 0) Screenshot(question, L"create-prompt");
     Click(v.buttons.at(c.answer));
     EXPECT_TRUE(Eventually([&] { return Gone(question); }));
 
     if (c.created) {
-      EXPECT_TRUE(Eventually([&] { return Gone(chooser); }));
+      EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     } else {
-      EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(chooser) != FALSE; }));
-      EXPECT_TRUE(IsWindowVisible(chooser));
-      Click(GetDlgItem(chooser, IDCANCEL));
-      EXPECT_TRUE(Eventually([&] { return Gone(chooser); }));
+      EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(picker) != FALSE; }));
+      EXPECT_TRUE(IsWindowVisible(picker));
+      Click(GetDlgItem(picker, IDCANCEL));
+      EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     }
-    // The folder is made once the chooser has returned.
+    // The folder is made once the picker has returned.
     if (c.created) {
       EXPECT_TRUE(Eventually([&] { return fs::is_directory(missing); }));
     }

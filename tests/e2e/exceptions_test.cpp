@@ -17,7 +17,7 @@
 
 #include "tests/support/win32/updater.h"
 #include "ui/toolkit/application.h"
-#include "ui/toolkit/directory_dialog.h"
+#include "ui/toolkit/folder_picker.h"
 #include "win32/error.h"
 
 namespace {
@@ -34,7 +34,7 @@ constexpr wchar_t kRuntimeError[] = L"std::runtime_error";
 constexpr wchar_t kBadAlloc[] = L"std::bad_alloc";
 constexpr wchar_t kNotAnException[] = L"int";
 constexpr wchar_t kPlatformError[] = L"win32::PlatformError";
-constexpr wchar_t kFromQuestion[] = L"directory dialog's question";
+constexpr wchar_t kFromQuestion[] = L"folder picker's question";
 constexpr wchar_t kFromShow[] = L"show the second form";
 constexpr wchar_t kLabel[] = L"label";
 constexpr UINT kLabelThrows = WM_APP + 1;
@@ -74,7 +74,7 @@ class ProbeForm : public ui::Form {
                         [] { throw win32::PlatformError(kProbeFailure); }),
         from_question_(*this, Row(4), kFromQuestion,
                        [this] {
-                         ui::SelectDirectory(Handle(), [](const std::wstring&) -> bool {
+                         ui::PickFolder(Handle(), [](const std::wstring&) -> bool {
                            throw std::runtime_error("question");
                          });
                        }),
@@ -169,13 +169,13 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
       {"a platform error, as before", click(kPlatformError), std::wstring(kProbeFailure) + L"."},
       {"a control's own message handler",
        [&] { PostMessageW(ChildByText(window, kLabel), kLabelThrows, 0, 0); }, kUnexpected},
-      {"the directory dialog's question, raised once the dialog has closed",
+      {"the folder picker's question, raised once the dialog has closed",
        [&] {
-         HWND chooser = OpenDirectoryDialog(probe.Id(), ChildByText(window, kFromQuestion));
-         ASSERT_NE(chooser, nullptr);
-         EnterFolder(chooser, L"C:\\qm-e2e\\no such folder");
-         Click(GetDlgItem(chooser, IDOK));
-         ASSERT_TRUE(Eventually([&] { return Gone(chooser); }));
+         HWND picker = OpenFolderPicker(probe.Id(), ChildByText(window, kFromQuestion));
+         ASSERT_NE(picker, nullptr);
+         EnterFolder(picker, L"C:\\qm-e2e\\no such folder");
+         Click(GetDlgItem(picker, IDOK));
+         ASSERT_TRUE(Eventually([&] { return Gone(picker); }));
        },
        kUnexpected},
       {"a form's show event", click(kFromShow), kUnexpected},

@@ -1,5 +1,5 @@
 // Game folders whose names go beyond ASCII, worked end to end against the real updater: the
-// record, the automatic search, the manual choice through the directory dialog's folder list,
+// record, the automatic search, the manual choice through the folder picker's folder list,
 // the update and the messages that name a file. Japanese names whose Shift-JIS form holds the
 // byte of "\" (ソ, 表), and characters outside the BMP (surrogate pairs in UTF-16).
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace win32_test;
 
-constexpr int kFolderList = 102;  // the directory dialog's folder list
+constexpr int kFolderList = 102;  // the folder picker's folder list
 
 struct Name {
   const char* what;
@@ -41,14 +41,14 @@ void ExpectGame(const fs::path& folder, bool updated) {
   }
 }
 
-// Chooses `entry` in the directory dialog's folder list and opens it, as a double click does.
-bool OpenListEntry(HWND chooser, const std::wstring& entry) {
-  HWND list = GetDlgItem(chooser, kFolderList);
+// Chooses `entry` in the folder picker's folder list and opens it, as a double click does.
+bool OpenListEntry(HWND picker, const std::wstring& entry) {
+  HWND list = GetDlgItem(picker, kFolderList);
   const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                      reinterpret_cast<LPARAM>(entry.c_str()));
   if (index < 0) return false;
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(kFolderList, LBN_DBLCLK),
+  SendMessageW(picker, WM_COMMAND, MAKEWPARAM(kFolderList, LBN_DBLCLK),
                reinterpret_cast<LPARAM>(list));
   return true;
 }
@@ -150,7 +150,7 @@ TEST_F(FolderNamesTest, SearchStoresTheFolderAndShowsItsName) {
   }
 }
 
-// Walked to through the directory dialog's folder list: the list shows the name, opening it
+// Walked to through the folder picker's folder list: the list shows the name, opening it
 // shows its path in the folder-name field, and that folder is stored and updated.
 TEST_F(FolderNamesTest, ManualChoiceThroughTheFolderListStoresTheFolder) {
   for (const Name& name : kNames) {
@@ -161,15 +161,15 @@ TEST_F(FolderNamesTest, ManualChoiceThroughTheFolderListStoresTheFolder) {
     ASSERT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
     ASSERT_NE(dialog, nullptr);
-    HWND chooser = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
-    ASSERT_NE(chooser, nullptr);
+    HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
+    ASSERT_NE(picker, nullptr);
     // It opens on the updater's folder, C:\qm-e2e, which holds the games.
-    EXPECT_EQ(TextOf(GetDlgItem(chooser, kFolderNameField)), kWork);
-    ASSERT_TRUE(OpenListEntry(chooser, L"games"));
-    ASSERT_TRUE(OpenListEntry(chooser, name.folder)) << "the folder list lacks the name";
-    EXPECT_EQ(TextOf(GetDlgItem(chooser, kFolderNameField)), game.wstring());
-    Click(GetDlgItem(chooser, IDOK));
-    ASSERT_TRUE(Eventually([&] { return Gone(chooser); }));
+    EXPECT_EQ(TextOf(GetDlgItem(picker, kFolderNameField)), kWork);
+    ASSERT_TRUE(OpenListEntry(picker, L"games"));
+    ASSERT_TRUE(OpenListEntry(picker, name.folder)) << "the folder list lacks the name";
+    EXPECT_EQ(TextOf(GetDlgItem(picker, kFolderNameField)), game.wstring());
+    Click(GetDlgItem(picker, IDOK));
+    ASSERT_TRUE(Eventually([&] { return Gone(picker); }));
 
     HWND main = WaitMain(updater);
     ASSERT_NE(main, nullptr);

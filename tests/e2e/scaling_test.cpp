@@ -1,6 +1,6 @@
 // The updater's windows at the display scales players set (100, 150 and 200 per cent), and
 // after a window is told that its DPI has changed: every window, control and font, the banner,
-// the message dialog and the directory dialog come from their 96-dpi figures, each figure
+// the message dialog and the folder picker come from their 96-dpi figures, each figure
 // scaled on its own. Wine reads the scale (LogPixels) at each process start and never moves a
 // window from one DPI to another, so the driver sets the scale before it starts the updater,
 // and sends WM_DPICHANGED itself as the system would.
@@ -255,11 +255,11 @@ void ExpectMainContents(const MainWindow& main, int dpi) {
   ExpectButtonFont(main.exit_button, kExit, dpi);
 }
 
-constexpr SIZE kFolderDialogClient = {418, 175};
+constexpr SIZE kLocationDialogClient = {418, 175};
 
-// The folder-location dialog's controls at `dpi`. The progress label, empty until a search,
+// The location dialog's controls at `dpi`. The progress label, empty until a search,
 // takes the size of one space in the window font: the evidence of the font's size.
-void ExpectFolderDialogContents(HWND dialog, int dpi) {
+void ExpectLocationDialogContents(HWND dialog, int dpi) {
   const Placed placed[] = {
       {"explanation 1",
        ChildByText(dialog,
@@ -297,23 +297,23 @@ void ExpectFolderDialogContents(HWND dialog, int dpi) {
       << "the progress label: one space in the window font of " << Scaled(kWindowFontHeight, dpi);
 }
 
-// The directory dialog's controls at `dpi`. The closed drop-down list takes its height from its
+// The folder picker's controls at `dpi`. The closed drop-down list takes its height from its
 // font; all else is designed. The folder-name label's text takes as much room on the screen as
 // the same text in the window font at `dpi`: the evidence of the dialog's font.
-void ExpectDirectoryDialogContents(HWND chooser, int dpi) {
-  HWND name_label = ChildByText(chooser, kNameLabel);
+void ExpectFolderPickerContents(HWND picker, int dpi) {
+  HWND name_label = ChildByText(picker, kNameLabel);
   const Placed placed[] = {
       {"folder-name label", name_label, {8, 8, 356, 14}},
-      {"folder-name field", GetDlgItem(chooser, kFolderNameField), {8, 24, 356, 21}},
-      {"folder label", ChildByText(chooser, L"フォルダ(&D):"), {8, 54, 220, 14}},
-      {"folder list", GetDlgItem(chooser, kFolderList), {8, 70, 220, 184}},
-      {"drive label", ChildByText(chooser, L"ドライブ(&V):"), {240, 54, 124, 14}},
-      {"OK", GetDlgItem(chooser, IDOK), {264, 164, 100, 26}},
-      {"cancel", GetDlgItem(chooser, IDCANCEL), {264, 196, 100, 26}},
-      {"help", GetDlgItem(chooser, IDHELP), {264, 228, 100, 26}},
+      {"folder-name field", GetDlgItem(picker, kFolderNameField), {8, 24, 356, 21}},
+      {"folder label", ChildByText(picker, L"フォルダ(&D):"), {8, 54, 220, 14}},
+      {"folder list", GetDlgItem(picker, kFolderList), {8, 70, 220, 184}},
+      {"drive label", ChildByText(picker, L"ドライブ(&V):"), {240, 54, 124, 14}},
+      {"OK", GetDlgItem(picker, IDOK), {264, 164, 100, 26}},
+      {"cancel", GetDlgItem(picker, IDCANCEL), {264, 196, 100, 26}},
+      {"help", GetDlgItem(picker, IDHELP), {264, 228, 100, 26}},
   };
   for (const Placed& p : placed) ExpectPlaced(p, dpi);
-  HWND drives = GetDlgItem(chooser, kDriveList);
+  HWND drives = GetDlgItem(picker, kDriveList);
   ASSERT_NE(drives, nullptr);
   const Rect designed = ScaledRect({240, 70, 124, 0}, dpi);
   const Rect shown = At(drives);
@@ -438,11 +438,11 @@ class ScalingTest : public ::testing::Test {
   static HWND StartToDialog(const Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
-    EXPECT_NE(dialog, nullptr) << "the folder-location dialog did not open";
+    EXPECT_NE(dialog, nullptr) << "the location dialog did not open";
     return dialog;
   }
 
-  // Closes `over`, a window shown over the folder-location dialog, by its `button`, then ends
+  // Closes `over`, a window shown over the location dialog, by its `button`, then ends
   // the updater from the dialog once that takes input again.
   static void CloseAndExit(const Updater& updater, HWND over, HWND button, HWND dialog) {
     Click(button);
@@ -497,7 +497,7 @@ TEST_P(AtScale, MainWindowIsItsDesignScaledWithTheBannerRedrawnAtTheScale) {
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
-TEST_P(AtScale, FolderDialogIsItsDesignScaledInTheScaledFont) {
+TEST_P(AtScale, LocationDialogIsItsDesignScaledInTheScaledFont) {
   const DisplayScale scale(Dpi());
   ASSERT_TRUE(scale.Set());
   Updater updater(NulStream());
@@ -505,31 +505,31 @@ TEST_P(AtScale, FolderDialogIsItsDesignScaledInTheScaledFont) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(StartedAtTheScale(dialog));
 
-  ExpectClientSize(dialog, kFolderDialogClient, Dpi());
+  ExpectClientSize(dialog, kLocationDialogClient, Dpi());
   ExpectCentred(dialog);
-  ExpectFolderDialogContents(dialog, Dpi());
-  Screenshot(dialog, ShotName(L"folder-dialog"));
+  ExpectLocationDialogContents(dialog, Dpi());
+  Screenshot(dialog, ShotName(L"location-dialog"));
 
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
-TEST_P(AtScale, DirectoryDialogIsItsDesignScaledInTheScaledFont) {
+TEST_P(AtScale, FolderPickerIsItsDesignScaledInTheScaledFont) {
   const DisplayScale scale(Dpi());
   ASSERT_TRUE(scale.Set());
   Updater updater(NulStream());
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  HWND chooser = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
-  ASSERT_NE(chooser, nullptr) << "the directory dialog did not open";
-  ASSERT_TRUE(StartedAtTheScale(chooser));
+  HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
+  ASSERT_NE(picker, nullptr) << "the folder picker did not open";
+  ASSERT_TRUE(StartedAtTheScale(picker));
 
-  ExpectClientSize(chooser, {372, 262}, Dpi());
-  ExpectCentred(chooser);
-  ExpectDirectoryDialogContents(chooser, Dpi());
-  Screenshot(chooser, ShotName(L"directory-dialog"));
+  ExpectClientSize(picker, {372, 262}, Dpi());
+  ExpectCentred(picker);
+  ExpectFolderPickerContents(picker, Dpi());
+  Screenshot(picker, ShotName(L"folder-picker"));
 
-  CloseAndExit(updater, chooser, GetDlgItem(chooser, IDCANCEL), dialog);
+  CloseAndExit(updater, picker, GetDlgItem(picker, IDCANCEL), dialog);
 }
 
 TEST_P(AtScale, MessageDialogFitsItsTextInTheScaledFont) {
@@ -610,33 +610,33 @@ TEST_F(DpiChangeTest, MainWindowTakesTheSuggestedRectAndIsLaidOutAgain) {
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
-TEST_F(DpiChangeTest, FolderDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
+TEST_F(DpiChangeTest, LocationDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
   const DisplayScale scale(kDesignDpi);
   ASSERT_TRUE(scale.Set());
   Updater updater(NulStream());
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(StartedAt(dialog, kDesignDpi));
-  ExpectFolderDialogContents(dialog, kDesignDpi);
-  ExpectLaidOutAgainAtEachStep(dialog, L"folder-dialog",
-                               [&](int dpi) { ExpectFolderDialogContents(dialog, dpi); });
+  ExpectLocationDialogContents(dialog, kDesignDpi);
+  ExpectLaidOutAgainAtEachStep(dialog, L"location-dialog",
+                               [&](int dpi) { ExpectLocationDialogContents(dialog, dpi); });
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
-TEST_F(DpiChangeTest, DirectoryDialogTakesTheSuggestedRectAndIsLaidOutAgain) {
+TEST_F(DpiChangeTest, FolderPickerTakesTheSuggestedRectAndIsLaidOutAgain) {
   const DisplayScale scale(kDesignDpi);
   ASSERT_TRUE(scale.Set());
   Updater updater(NulStream());
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  HWND chooser = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
-  ASSERT_NE(chooser, nullptr) << "the directory dialog did not open";
-  ASSERT_TRUE(StartedAt(chooser, kDesignDpi));
-  ExpectDirectoryDialogContents(chooser, kDesignDpi);
-  ExpectLaidOutAgainAtEachStep(chooser, L"directory-dialog",
-                               [&](int dpi) { ExpectDirectoryDialogContents(chooser, dpi); });
-  CloseAndExit(updater, chooser, GetDlgItem(chooser, IDCANCEL), dialog);
+  HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
+  ASSERT_NE(picker, nullptr) << "the folder picker did not open";
+  ASSERT_TRUE(StartedAt(picker, kDesignDpi));
+  ExpectFolderPickerContents(picker, kDesignDpi);
+  ExpectLaidOutAgainAtEachStep(picker, L"folder-picker",
+                               [&](int dpi) { ExpectFolderPickerContents(picker, dpi); });
+  CloseAndExit(updater, picker, GetDlgItem(picker, IDCANCEL), dialog);
 }
 
 TEST_F(DpiChangeTest, MessageDialogTakesTheSuggestedRectAndIsLaidOutAgain) {

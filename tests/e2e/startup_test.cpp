@@ -68,14 +68,14 @@ void WriteFaultBuild() {
 }
 
 // The platform error raised when the system refuses to create the main window, or the
-// folder-location dialog after it, leaves the windows' creation: it is shown by the default
+// location dialog after it, leaves the windows' creation: it is shown by the default
 // exception display, and the program then ends with code 0.
 TEST_F(StartupTest, AnExceptionLeavingStartUpIsShownAndTheExitCodeIsZero) {
   WriteFaultBuild();
   const struct {
     const char* refused;
     const wchar_t* form;
-  } cases[] = {{"main window", L"1"}, {"folder-location dialog", L"2"}};
+  } cases[] = {{"main window", L"1"}, {"location dialog", L"2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refused);
     SetEnvironmentVariableW(kRefusedForm, c.form);

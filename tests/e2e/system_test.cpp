@@ -1,5 +1,5 @@
 // The updater and the system around it, worked from outside: the error mode that keeps the
-// system's own boxes away, a drive without media in the directory dialog, and the WoW64 layer
+// system's own boxes away, a drive without media in the folder picker, and the WoW64 layer
 // of a 64-bit prefix. The prefix has an optical drive E: without media (system.cmake).
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,7 +16,7 @@ namespace {
 using namespace win32_test;
 
 constexpr wchar_t kDriveWithoutMedia[] = L"E:";
-constexpr int kDriveList = 103;  // the directory dialog's drive list
+constexpr int kDriveList = 103;  // the folder picker's drive list
 constexpr UINT kAnswerTimeoutMs = 5000;
 constexpr UINT kNoSystemBoxes = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 
@@ -61,11 +61,11 @@ class SystemTest : public ::testing::Test {
   void SetUp() override { DeleteRecord(); }
   void TearDown() override { DeleteRecord(); }
 
-  // Starts the updater without a record and returns its folder-location dialog.
+  // Starts the updater without a record and returns its location dialog.
   static HWND StartToDialog(const Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
-    EXPECT_NE(dialog, nullptr) << "the folder-location dialog did not open";
+    EXPECT_NE(dialog, nullptr) << "the location dialog did not open";
     return dialog;
   }
 };
@@ -81,18 +81,18 @@ TEST_F(SystemTest, ErrorModeKeepsTheSystemsBoxesAway) {
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
 
-// Choosing the drive in the directory dialog fails to open it: the dialog answers by itself
+// Choosing the drive in the folder picker fails to open it: the dialog answers by itself
 // (a warning beep) and stays on the folder it showed; no window comes up from anywhere.
-TEST_F(SystemTest, DriveWithoutMediaInTheDirectoryDialogBringsNoSystemBox) {
+TEST_F(SystemTest, DriveWithoutMediaInTheFolderPickerBringsNoSystemBox) {
   ASSERT_EQ(GetDriveTypeW(L"E:\\"), static_cast<UINT>(DRIVE_CDROM))
       << "this test needs the prefix of its ctest fixture";
   Updater updater;
   HWND dialog = StartToDialog(updater);
   ASSERT_NE(dialog, nullptr);
-  HWND chooser = OpenDirectoryDialog(updater.Id(), ChildByText(dialog, kManual));
-  ASSERT_NE(chooser, nullptr);
-  HWND drives = GetDlgItem(chooser, kDriveList);
-  HWND name = GetDlgItem(chooser, kFolderNameField);
+  HWND picker = OpenFolderPicker(updater.Id(), ChildByText(dialog, kManual));
+  ASSERT_NE(picker, nullptr);
+  HWND drives = GetDlgItem(picker, kDriveList);
+  HWND name = GetDlgItem(picker, kFolderNameField);
   const std::wstring shown = TextOf(name);
   const LRESULT shown_drive = SendMessageW(drives, CB_GETCURSEL, 0, 0);
   const LRESULT empty_drive = SendMessageW(drives, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -104,18 +104,18 @@ TEST_F(SystemTest, DriveWithoutMediaInTheDirectoryDialogBringsNoSystemBox) {
   // As a choice in the list reaches the dialog; sent, so that it has been handled on return.
   SendMessageW(drives, CB_SETCURSEL, static_cast<WPARAM>(empty_drive), 0);
   DWORD_PTR ignored = 0;
-  EXPECT_NE(SendMessageTimeoutW(chooser, WM_COMMAND, MAKEWPARAM(kDriveList, CBN_SELCHANGE),
+  EXPECT_NE(SendMessageTimeoutW(picker, WM_COMMAND, MAKEWPARAM(kDriveList, CBN_SELCHANGE),
                                 reinterpret_cast<LPARAM>(drives), SMTO_NORMAL, kAnswerTimeoutMs,
                                 &ignored),
             0)
-      << "the directory dialog did not answer";
+      << "the folder picker did not answer";
 
   EXPECT_EQ(VisibleTopWindows(), before);
   EXPECT_EQ(TextOf(name), shown);
   EXPECT_EQ(SendMessageW(drives, CB_GETCURSEL, 0, 0), shown_drive);
-  EXPECT_TRUE(IsWindowEnabled(chooser));
-  Click(GetDlgItem(chooser, IDCANCEL));
-  EXPECT_TRUE(Eventually([&] { return Gone(chooser); }));
+  EXPECT_TRUE(IsWindowEnabled(picker));
+  Click(GetDlgItem(picker, IDCANCEL));
+  EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
   EXPECT_EQ(ReadRecord(), std::nullopt);

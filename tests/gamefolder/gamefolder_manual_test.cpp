@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"CurrentFolder", {L"@\\mg_data.mbl"}, L"@", L".", L"@\\"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A drive root as the directory dialog gives it already ends with its separator.
+// A drive root as the folder picker gives it already ends with its separator.
 TEST(ManualChoiceOfARoot, TestsAndStoresTheRootWithTwoBackslashes) {
   win32_test::SavedKey saved{L"Software\\Kestrelby"};
   constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";

@@ -1,7 +1,7 @@
-// The folder-location dialog shown modally on the test's thread while a second thread works it
-// as a person would. It runs in a prefix of its own (CMakeLists.txt) whose only fixed disk is D:,
-// where the game folder lies.
-#include "ui/folder_dialog.h"
+// The location dialog shown modally on the test's thread while a second thread works it as a
+// person would. It runs in a prefix of its own (CMakeLists.txt) whose only fixed disk is D:, where
+// the game folder lies.
+#include "ui/location_dialog.h"
 
 #include <windows.h>
 
@@ -33,8 +33,8 @@ constexpr wchar_t kCaption[] = L"インストール先不明";
 constexpr wchar_t kSearch[] = L"自動検索";
 constexpr wchar_t kManual[] = L"手動設定";
 constexpr wchar_t kExit[] = L"終了";
-constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
-constexpr int kFolderNameField = 101;  // of the directory dialog
+constexpr wchar_t kPickerTitle[] = L"フォルダの選択";
+constexpr int kFolderNameField = 101;  // of the folder picker
 constexpr wchar_t kRefused[] = L"'GameDir' の設定に失敗しました.";
 
 HWND Shown(const wchar_t* window_class, const wchar_t* title) {
@@ -73,11 +73,11 @@ const Way kWays[] = {
     {"Manual",
      [](HWND dialog) {
        Click(FindWindowExW(dialog, nullptr, L"Button", kManual));
-       HWND chooser = WaitShown(L"#32770", kDirectoryTitle);
-       if (!chooser) return;
-       SendMessageW(GetDlgItem(chooser, kFolderNameField), WM_SETTEXT, 0,
+       HWND picker = WaitShown(L"#32770", kPickerTitle);
+       if (!picker) return;
+       SendMessageW(GetDlgItem(picker, kFolderNameField), WM_SETTEXT, 0,
                     reinterpret_cast<LPARAM>(kGame));
-       Click(GetDlgItem(chooser, IDOK));
+       Click(GetDlgItem(picker, IDOK));
      }},
 };
 
@@ -104,7 +104,7 @@ class FailedStore : public testing::TestWithParam<Way> {
 
 TEST_P(FailedStore, IsShownAndTheDialogStaysOpenAndIdle) {
   ui::Application app;
-  FolderLocationDialog& dialog = app.CreateForm<FolderLocationDialog>();
+  ui::LocationDialog& dialog = app.CreateForm<ui::LocationDialog>();
   const std::wstring error_title = app.Title();
   const DWORD dialog_thread = GetCurrentThreadId();
   Seen seen;
@@ -154,7 +154,7 @@ TEST_P(FailedStore, IsShownAndTheDialogStaysOpenAndIdle) {
   EXPECT_EQ(gamefolder::ReadGameFolder(), L"");
 }
 
-INSTANTIATE_TEST_SUITE_P(FolderLocationDialog, FailedStore, testing::ValuesIn(kWays),
+INSTANTIATE_TEST_SUITE_P(LocationDialog, FailedStore, testing::ValuesIn(kWays),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/toolkit/form.h"
 
 #include <algorithm>
-#include <exception>
 #include <thread>
 
 #include "resources/resource_ids.h"
@@ -45,69 +44,68 @@ Form::Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, 
     : app_(app), designed_size_(size), size_of_(size_of) {
   const Form* main = app.MainForm();
   const std::wstring text(caption);
-  hwnd_ = CreateWindowExW(ExStyleOf(frame), kFormClass, text.c_str(), StyleOf(frame), CW_USEDEFAULT,
-                          CW_USEDEFAULT, size.cx, size.cy, main ? main->Handle() : nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
-  if (!hwnd_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
-  // The window's DPI is known once it exists, on the monitor it was made on.
-  dpi_ = WindowDpi(hwnd_);
-  const SIZE outer = DesignedOuterSize(dpi_);
-  SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-SIZE Form::DesignedOuterSize(int dpi) const {
-  RECT outer{0, 0, ScaleToDpi(designed_size_.cx, dpi), ScaleToDpi(designed_size_.cy, dpi)};
-  if (size_of_ == SizeOf::Client) {
-    AdjustWindowRectForDpi(outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)),
-                           static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), dpi);
+  // Attached as it is made (WM_NCCREATE), at the DPI of the monitor it is made on.
+  if (!CreateWindowExW(ExStyleOf(frame), kFormClass, text.c_str(), StyleOf(frame), CW_USEDEFAULT,
+                       CW_USEDEFAULT, size.cx, size.cy, main ? main->Handle() : nullptr, nullptr,
+                       GetModuleHandleW(nullptr), this)) {
+    throw win32::PlatformError(ui::text::kCannotCreateWindow);
   }
-  return {outer.right - outer.left, outer.bottom - outer.top};
+  Resize(OuterSizeAt(Dpi()).value_or(DesignedSize(Dpi())));
 }
 
-void Form::ChangeDpi(int dpi, const RECT& placed) {
-  dpi_ = dpi;
+SIZE Form::DesignedSize(int dpi) const {
+  return {ScaleToDpi(designed_size_.cx, dpi), ScaleToDpi(designed_size_.cy, dpi)};
+}
+
+std::optional<SIZE> Form::OuterSizeAt(int dpi) const {
+  // A form designed by its client area keeps it as designed at every DPI, frame and all; one
+  // designed by its outer size scales as the system scales it.
+  if (size_of_ != SizeOf::Client) return std::nullopt;
+  return OuterSizeAround(DesignedSize(dpi), dpi);
+}
+
+void Form::ScaleContents() {
   // The scroll bars wait for the whole new layout: the controls' new bounds in the new frame.
   updating_scroll_bars_ = true;
   for (Control* c : controls_) c->ChangeDpi();
-  SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
-               placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::OnFrameScaled() {
   updating_scroll_bars_ = false;
   UpdateScrollBars();
   for (const Control* c : controls_) Place(*c);
   OnDpiChanged();
-  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 Form::~Form() {
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-  DestroyWindow(hwnd_);
+  SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
+  DestroyWindow(Handle());
 }
 
-bool Form::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
+bool Form::Visible() const { return IsWindowVisible(Handle()) != FALSE; }
 
 void Form::Show() {
   if (Visible()) return;
   app_.Guard([this] { OnShow(); });
-  ShowWindow(hwnd_, SW_SHOW);
-  UpdateWindow(hwnd_);
+  ShowWindow(Handle(), SW_SHOW);
+  UpdateWindow(Handle());
 }
 
 void Form::ShowModal() {
-  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  HWND owner = GetWindow(Handle(), GW_OWNER);
   // Shown while its owner is hidden, the form is the only window the player has: it gets a
   // taskbar button of its own and comes to the front, so that it is found again once another
   // window covers it. Over a visible owner it stays in the owner's button, as dialogs do.
   const bool alone = !owner || !IsWindowVisible(owner);
-  const LONG_PTR ex_style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-  SetWindowLongPtrW(hwnd_, GWL_EXSTYLE,
+  const LONG_PTR ex_style = GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
+  SetWindowLongPtrW(Handle(), GWL_EXSTYLE,
                     alone ? ex_style | WS_EX_APPWINDOW : ex_style & ~LONG_PTR{WS_EX_APPWINDOW});
   const bool disable_owner = owner && IsWindowEnabled(owner);
   if (disable_owner) EnableWindow(owner, FALSE);
   modal_ = true;
   close_modal_ = false;
   Show();
-  if (alone) SetForegroundWindow(hwnd_);
+  if (alone) SetForegroundWindow(Handle());
   while (!close_modal_ && !app_.Terminated()) app_.HandleMessage();
   // The owner is enabled before the form hides, so that it takes the activation back.
   if (disable_owner) EnableWindow(owner, TRUE);
@@ -124,24 +122,7 @@ void Form::Close() {
   if (this == app_.MainForm()) app_.Terminate();
 }
 
-void Form::Hide() { ShowWindow(hwnd_, SW_HIDE); }
-
-void Form::MoveTo(int left, int top) {
-  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-SIZE Form::OuterSize() const {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  return {r.right - r.left, r.bottom - r.top};
-}
-
-void Form::CenterOnScreen() {
-  const SIZE size = OuterSize();
-  // int division truncates toward zero, also for a screen smaller than the form.
-  MoveTo((GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2,
-         (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2);
-}
+void Form::Hide() { ShowWindow(Handle(), SW_HIDE); }
 
 int Form::NextControlId() const { return kFirstControlId + static_cast<int>(controls_.size()); }
 
@@ -157,7 +138,7 @@ void Form::Place(const Control& control) const {
   const Bounds& b = control.GetBounds();
   RECT before;
   GetWindowRect(control.Handle(), &before);
-  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&before), 2);
+  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&before), 2);
   // Moved without the system's repaint, which costs more than the move itself; the control
   // and what it leaves uncovered are invalidated instead.
   const RECT after{b.left - scroll_.x, b.top - scroll_.y, b.left - scroll_.x + b.width,
@@ -165,7 +146,7 @@ void Form::Place(const Control& control) const {
   SetWindowPos(control.Handle(), nullptr, after.left, after.top, b.width, b.height,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
   RECT uncovered;
-  if (SubtractRect(&uncovered, &before, &after)) InvalidateRect(hwnd_, &uncovered, TRUE);
+  if (SubtractRect(&uncovered, &before, &after)) InvalidateRect(Handle(), &uncovered, TRUE);
   InvalidateRect(control.Handle(), nullptr, TRUE);
 }
 
@@ -184,11 +165,11 @@ void Form::UpdateScrollBars() {
 
   // The client area as it would be without any bar, then the bars that the controls need; a
   // bar takes room from the other direction, so one may bring the other.
-  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-  const int bar_w = SystemMetricForDpi(SM_CXVSCROLL, dpi_);
-  const int bar_h = SystemMetricForDpi(SM_CYHSCROLL, dpi_);
+  const LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
+  const int bar_w = SystemMetricForDpi(SM_CXVSCROLL, Dpi());
+  const int bar_h = SystemMetricForDpi(SM_CYHSCROLL, Dpi());
   RECT client;
-  GetClientRect(hwnd_, &client);
+  GetClientRect(Handle(), &client);
   const int full_w = client.right + ((style & WS_VSCROLL) ? bar_w : 0);
   const int full_h = client.bottom + ((style & WS_HSCROLL) ? bar_h : 0);
   bool horizontal = extent_x > full_w;
@@ -208,7 +189,7 @@ void Form::UpdateScrollBars() {
 
 int Form::SetBar(ScrollBar& current, int bar, const ScrollBar& wanted, int position) {
   if (!wanted.shown) {
-    if (current.shown) ShowScrollBar(hwnd_, bar, FALSE);
+    if (current.shown) ShowScrollBar(Handle(), bar, FALSE);
     current = wanted;
     return 0;
   }
@@ -222,8 +203,8 @@ int Form::SetBar(ScrollBar& current, int bar, const ScrollBar& wanted, int posit
     si.nMax = wanted.extent - 1;
     si.nPage = static_cast<UINT>(wanted.page);
     si.nPos = clamped;
-    SetScrollInfo(hwnd_, bar, &si, TRUE);
-    if (!current.shown) ShowScrollBar(hwnd_, bar, TRUE);
+    SetScrollInfo(Handle(), bar, &si, TRUE);
+    if (!current.shown) ShowScrollBar(Handle(), bar, TRUE);
     current = wanted;
   }
   return clamped;
@@ -233,14 +214,14 @@ void Form::Scroll(int bar, WORD request) {
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_ALL;
-  GetScrollInfo(hwnd_, bar, &si);
+  GetScrollInfo(Handle(), bar, &si);
   int position = si.nPos;
   switch (request) {
     case SB_LINEUP:
-      position -= ScaleToDpi(kScrollLine, dpi_);
+      position -= ScaleToDpi(kScrollLine, Dpi());
       break;
     case SB_LINEDOWN:
-      position += ScaleToDpi(kScrollLine, dpi_);
+      position += ScaleToDpi(kScrollLine, Dpi());
       break;
     case SB_PAGEUP:
       position -= static_cast<int>(si.nPage);
@@ -264,7 +245,7 @@ void Form::Scroll(int bar, WORD request) {
   position = std::clamp(position, 0, std::max(0, si.nMax + 1 - static_cast<int>(si.nPage)));
   si.fMask = SIF_POS;
   si.nPos = position;
-  SetScrollInfo(hwnd_, bar, &si, TRUE);
+  SetScrollInfo(Handle(), bar, &si, TRUE);
   if (bar == SB_HORZ) {
     ScrollTo(position, scroll_.y);
   } else {
@@ -276,16 +257,17 @@ void Form::ScrollTo(int x, int y) {
   if (x == scroll_.x && y == scroll_.y) return;
   scroll_ = {x, y};
   for (const Control* c : controls_) Place(*c);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void Form::RestoreFocus() {
   const bool kept = focus_ && IsWindowEnabled(focus_) && IsWindowVisible(focus_);
-  if (HWND target = kept ? focus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE)) FocusControl(target);
+  if (HWND target = kept ? focus_ : GetNextDlgTabItem(Handle(), nullptr, FALSE))
+    FocusControl(target);
 }
 
 void Form::FocusControl(HWND control) {
-  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
 void Form::MarkDefaultButton(HWND focused) {
@@ -306,7 +288,7 @@ void Form::MarkDefaultButton(HWND focused) {
 void Form::RunBusy(const std::function<void()>& job) {
   const win32::Handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!ended) throw win32::PlatformError(ui::text::kUnexpectedError, GetLastError());
-  std::exception_ptr failure;
+  ExceptionRelay relay;
   {
     // Left once the worker has been joined, however the wait ends.
     struct Busy {
@@ -314,34 +296,30 @@ void Form::RunBusy(const std::function<void()>& job) {
       HCURSOR before;
       explicit Busy(Form& f) : form(f), before(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {
         HWND focus = GetFocus();
-        if (focus && IsChild(form.hwnd_, focus)) form.focus_ = focus;
+        if (focus && IsChild(form.Handle(), focus)) form.focus_ = focus;
         form.busy_ = true;
-        EnableWindow(form.hwnd_, FALSE);  // which takes the focus away
+        EnableWindow(form.Handle(), FALSE);  // which takes the focus away
       }
       ~Busy() {
-        EnableWindow(form.hwnd_, TRUE);
+        EnableWindow(form.Handle(), TRUE);
         form.busy_ = false;
         SetCursor(before);
-        if (GetActiveWindow() == form.hwnd_) form.RestoreFocus();
+        if (GetActiveWindow() == form.Handle()) form.RestoreFocus();
       }
     } busy(*this);
     const std::jthread worker([&] {
-      try {
-        job();
-      } catch (...) {
-        failure = std::current_exception();
-      }
+      relay.Run(job);
       SetEvent(ended.get());
     });
     app_.HandleMessagesUntil(ended.get());
   }
-  if (failure) std::rethrow_exception(failure);
+  relay.RaiseKept();
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* created = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    created->hwnd_ = window;
+    created->Attach(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
   auto* self = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -357,6 +335,9 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPAR
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const std::optional<LRESULT> answer = HandleDpiMessage(message, wparam, lparam)) {
+    return *answer;
+  }
   switch (message) {
     case WM_COMMAND: {
       // A disabled form takes no clicks from the player, but a click posted to one of its
@@ -380,7 +361,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) focus_ = focus;
+        if (focus && IsChild(Handle(), focus)) focus_ = focus;
       } else {
         RestoreFocus();
       }
@@ -397,14 +378,14 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!busy_ && OnCloseQuery()) Close();
       return 0;
     case WM_SETCURSOR:
-      if (!busy_) return DefWindowProcW(hwnd_, message, wparam, lparam);
+      if (!busy_) return DefWindowProcW(Handle(), message, wparam, lparam);
       SetCursor(LoadCursorW(nullptr, IDC_WAIT));
       return TRUE;
     case WM_NEXTDLGCTL: {
       // The dialog manager's request, answered as a dialog answers it: with lparam set, wparam
       // names the control; otherwise the next tab stop, or the previous one when wparam is set.
       HWND target = LOWORD(lparam) ? reinterpret_cast<HWND>(wparam)
-                                   : GetNextDlgTabItem(hwnd_, GetFocus(), wparam != 0);
+                                   : GetNextDlgTabItem(Handle(), GetFocus(), wparam != 0);
       if (target) {
         SetFocus(target);
         MarkDefaultButton(target);
@@ -418,18 +399,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       }
       return 0;
-    case kGetDpiScaledSizeMessage: {
-      // A form designed by its client area keeps it as designed at the new DPI, frame and all;
-      // one designed by its outer size scales as the system scales it.
-      if (size_of_ != SizeOf::Client) return FALSE;
-      *reinterpret_cast<SIZE*>(lparam) = DesignedOuterSize(static_cast<int>(wparam));
-      return TRUE;
-    }
-    case WM_DPICHANGED:
-      ChangeDpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
-      return 0;
     default:
-      return DefWindowProcW(hwnd_, message, wparam, lparam);
+      return DefWindowProcW(Handle(), message, wparam, lparam);
   }
 }
 

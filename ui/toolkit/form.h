@@ -11,11 +11,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ui/toolkit/controls.h"
-#include "ui/toolkit/scale.h"
+#include "ui/toolkit/window.h"
 
 namespace ui {
 
@@ -29,13 +30,10 @@ enum class Frame {
 // How a form's designed size is meant: its outer size or its client area.
 enum class SizeOf { Outer, Client };
 
-class Form {
+class Form : public Window {
  public:
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
-  virtual ~Form();
+  ~Form() override;
 
-  HWND Handle() const { return hwnd_; }
   Application& App() const { return app_; }
 
   bool Visible() const;
@@ -45,15 +43,6 @@ class Form {
   void ShowModal();
   // Ends a modal showing; closing the main form ends the program.
   void Close();
-
-  // Outer position of the form on the screen.
-  void MoveTo(int left, int top);
-  SIZE OuterSize() const;
-  // Centres the form on the whole primary display by its outer size.
-  void CenterOnScreen();
-
-  // The DPI the form is laid out at.
-  int Dpi() const { return dpi_; }
 
   // Gives `control` the keyboard focus as the dialog manager does (WM_NEXTDLGCTL): a push
   // button that takes it becomes the default one, which Enter presses, and the one before it
@@ -109,16 +98,15 @@ class Form {
   void RestoreFocus();
   void MarkDefaultButton(HWND focused);
   void Hide();
-  // The outer size of the designed size at `dpi`.
-  SIZE DesignedOuterSize(int dpi) const;
-  // Lays the form out at `dpi` in the outer rectangle `placed`.
-  void ChangeDpi(int dpi, const RECT& placed);
+  // The designed size at `dpi`.
+  SIZE DesignedSize(int dpi) const;
+  std::optional<SIZE> OuterSizeAt(int dpi) const final;
+  void ScaleContents() final;
+  void OnFrameScaled() final;
 
   Application& app_;
   const SIZE designed_size_;
   const SizeOf size_of_;
-  HWND hwnd_ = nullptr;
-  int dpi_ = kDesignDpi;
   std::vector<Control*> controls_;
   POINT scroll_{0, 0};
   ScrollBar horizontal_;

@@ -207,22 +207,22 @@ Contents Updated() {
 
 std::wstring WithSeparator(const std::filesystem::path& folder) { return folder.wstring() + L"\\"; }
 
-HWND OpenDirectoryDialog(DWORD pid, HWND button) {
+HWND OpenFolderPicker(DWORD pid, HWND button) {
   Click(button);
-  return WaitWindow(pid, kDirectoryTitle);
+  return WaitWindow(pid, kFolderPickerTitle);
 }
 
-void EnterFolder(HWND directory_dialog, const std::wstring& folder) {
-  SendMessageW(GetDlgItem(directory_dialog, kFolderNameField), WM_SETTEXT, 0,
+void EnterFolder(HWND picker, const std::wstring& folder) {
+  SendMessageW(GetDlgItem(picker, kFolderNameField), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(folder.c_str()));
 }
 
 bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder) {
-  HWND chooser = OpenDirectoryDialog(pid, button);
-  if (!chooser) return false;
-  EnterFolder(chooser, folder);
-  Click(GetDlgItem(chooser, IDOK));
-  return Eventually([&] { return Gone(chooser); });
+  HWND picker = OpenFolderPicker(pid, button);
+  if (!picker) return false;
+  EnterFolder(picker, folder);
+  Click(GetDlgItem(picker, IDOK));
+  return Eventually([&] { return Gone(picker); });
 }
 
 }  // namespace win32_test

@@ -143,15 +143,14 @@ void CleanUp(std::initializer_list<std::filesystem::path> trees);
 
 // ---- the manual selection --------------------------------------------------------------
 
-inline constexpr wchar_t kDirectoryTitle[] = L"フォルダの選択";
+inline constexpr wchar_t kFolderPickerTitle[] = L"フォルダの選択";
 inline constexpr int kFolderNameField = 101;
 
-// Clicks `button` (the folder-location dialog's "手動設定") and returns the directory dialog
-// that opens, or null.
-HWND OpenDirectoryDialog(DWORD pid, HWND button);
-void EnterFolder(HWND directory_dialog, const std::wstring& folder);
-// Opens the directory dialog, enters `folder` and presses OK; true once the directory dialog is
-// gone.
+// Clicks `button` (the location dialog's "手動設定") and returns the folder picker that opens,
+// or null.
+HWND OpenFolderPicker(DWORD pid, HWND button);
+void EnterFolder(HWND picker, const std::wstring& folder);
+// Opens the folder picker, enters `folder` and presses OK; true once the folder picker is gone.
 bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder);
 
 }  // namespace win32_test

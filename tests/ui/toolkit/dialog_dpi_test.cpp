@@ -1,4 +1,4 @@
-// The message dialog and the directory dialog at a new display scale: shown on the test's
+// The message dialog and the folder picker at a new display scale: shown on the test's
 // thread at the prefix's 96 dpi, then told by a second thread, as the system tells a window
 // moved to a monitor of another scale, that their DPI has changed. Each lays itself out again
 // from its 96-dpi figures, in the rectangle the message suggests, and is back to its first
@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "tests/support/win32/eventually.h"
-#include "ui/toolkit/directory_dialog.h"
+#include "ui/toolkit/folder_picker.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/message_dialog.h"
 #include "ui/toolkit/scale.h"
+#include "ui/toolkit/texts.h"
 
 namespace {
 
@@ -166,15 +167,15 @@ TEST(MessageDialogAtNewDpi, LaysItselfOutFromItsDesignedFigures) {
       });
 }
 
-TEST(DirectoryDialogAtNewDpi, LaysItselfOutFromItsDesignedFigures) {
+TEST(FolderPickerAtNewDpi, LaysItselfOutFromItsDesignedFigures) {
   WhileShown(
-      ui::directory_dialog::kTitle,
-      [] { ui::SelectDirectory(nullptr, [](const std::wstring&) { return false; }); },
+      ui::text::kFolderPickerTitle,
+      [] { ui::PickFolder(nullptr, [](const std::wstring&) { return false; }); },
       [](HWND dialog) {
         const std::vector<Child> at_96 = ChildrenOf(dialog);
         RECT outer_96;
         GetWindowRect(dialog, &outer_96);
-        HWND folders = GetDlgItem(dialog, ui::directory_dialog::kFolderList);
+        HWND folders = GetDlgItem(dialog, ui::folder_picker::kFolderList);
         const LRESULT entry_96 = SendMessageW(folders, LB_GETITEMHEIGHT, 0, 0);
 
         const RECT placed = Enlarged(dialog);
@@ -194,7 +195,7 @@ TEST(DirectoryDialogAtNewDpi, LaysItselfOutFromItsDesignedFigures) {
           EXPECT_EQ(c.rect.top, ui::ScaleToDpi(r.top, kNewDpi));
           EXPECT_EQ(c.rect.right - c.rect.left, ui::ScaleToDpi(w, kNewDpi));
           // A drop-down list keeps the height of its font, whatever it is given.
-          if (c.window != GetDlgItem(dialog, ui::directory_dialog::kDriveList)) {
+          if (c.window != GetDlgItem(dialog, ui::folder_picker::kDriveList)) {
             EXPECT_EQ(c.rect.bottom - c.rect.top, ui::ScaleToDpi(h, kNewDpi));
           }
         }

@@ -1,8 +1,8 @@
-# The directory dialog, worked from a second thread as a person would, in a prefix of its own
+# The folder picker, worked from a second thread as a person would, in a prefix of its own
 # with a second drive (qm_prefix_fixture).
 add_executable(directory_dialog_test ${CMAKE_CURRENT_LIST_DIR}/directory_dialog_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/directory_dialog_path_test.cpp)
-target_link_libraries(directory_dialog_test PRIVATE qm_directory_dialog qm_win32_test_support
+target_link_libraries(directory_dialog_test PRIVATE qm_folder_picker qm_win32_test_support
                                                     GTest::gtest_main)
 qm_warnings(directory_dialog_test)
 

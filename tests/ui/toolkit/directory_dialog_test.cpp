@@ -1,6 +1,6 @@
-// The directory dialog is shown on the test's thread while a second thread works it through its
+// The folder picker is shown on the test's thread while a second thread works it through its
 // window handles, as a person with mouse and keyboard would.
-#include "ui/toolkit/directory_dialog.h"
+#include "ui/toolkit/folder_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,16 @@
 
 #include "tests/support/win32/eventually.h"
 #include "tests/support/win32/files.h"
+#include "ui/toolkit/texts.h"
 #include "win32/error.h"
 
 namespace {
 
 using win32_test::Eventually;
 
-namespace dd = ui::directory_dialog;
+namespace picker = ui::folder_picker;
 
-constexpr wchar_t kTestsRoot[] = L"C:\\qm-dirdlg-tests";
+constexpr wchar_t kTestsRoot[] = L"C:\\qm-picker-tests";
 constexpr wchar_t kPrompt[] = L"指定されたディレクトリが存在しません。作成しますか？";
 constexpr wchar_t kHelpTitle[] = L"ヘルプ";
 // The second drive of the test prefix (see directory_dialog.cmake), holding only "inner".
@@ -46,7 +47,7 @@ class Person {
  public:
   bool FindDialog() {
     return Eventually([this] {
-      dialog_ = FindWindowW(L"#32770", dd::kTitle);
+      dialog_ = FindWindowW(L"#32770", ui::text::kFolderPickerTitle);
       return dialog_ != nullptr && IsWindowVisible(dialog_);
     });
   }
@@ -62,7 +63,8 @@ class Person {
     return text;
   }
   void Type(const std::wstring& text) const {
-    SendMessageW(Control(dd::kFolderName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(Control(picker::kFolderName), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(text.c_str()));
   }
   void Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
   // Moves the focus to control `id` and presses `key` there.
@@ -72,15 +74,15 @@ class Person {
   }
 
   std::vector<std::wstring> Entries() const {
-    return Items(dd::kFolderList, LB_GETCOUNT, LB_GETTEXT);
+    return Items(picker::kFolderList, LB_GETCOUNT, LB_GETTEXT);
   }
   std::wstring SelectedEntry() const {
-    const auto index = SendMessageW(Control(dd::kFolderList), LB_GETCURSEL, 0, 0);
+    const auto index = SendMessageW(Control(picker::kFolderList), LB_GETCURSEL, 0, 0);
     const auto entries = Entries();
     return index >= 0 && static_cast<std::size_t>(index) < entries.size() ? entries[index] : L"";
   }
   bool Select(const std::wstring& entry) const {
-    const HWND list = Control(dd::kFolderList);
+    const HWND list = Control(picker::kFolderList);
     const auto index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(entry.c_str()));
     return index >= 0 && SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0) >= 0;
@@ -88,24 +90,24 @@ class Person {
   // Double-clicks the folder list's entry `entry`.
   bool Open(const std::wstring& entry) const {
     if (!Select(entry)) return false;
-    SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(dd::kFolderList, LBN_DBLCLK),
-                 reinterpret_cast<LPARAM>(Control(dd::kFolderList)));
+    SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(picker::kFolderList, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(Control(picker::kFolderList)));
     return true;
   }
 
   std::wstring ShownDrive() const {
-    const HWND drives = Control(dd::kDriveList);
+    const HWND drives = Control(picker::kDriveList);
     const auto index = SendMessageW(drives, CB_GETCURSEL, 0, 0);
-    const auto items = Items(dd::kDriveList, CB_GETCOUNT, CB_GETLBTEXT);
+    const auto items = Items(picker::kDriveList, CB_GETCOUNT, CB_GETLBTEXT);
     return index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[index] : L"";
   }
   bool ChooseDrive(const std::wstring& drive) const {
-    const HWND drives = Control(dd::kDriveList);
+    const HWND drives = Control(picker::kDriveList);
     const auto index = SendMessageW(drives, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(drive.c_str()));
     if (index < 0) return false;
     SendMessageW(drives, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(dd::kDriveList, CBN_SELCHANGE),
+    SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(picker::kDriveList, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(drives));
     return true;
   }
@@ -135,7 +137,7 @@ class Person {
 
 enum class Reply { kNo, kYes, kRaise };
 
-class DirectoryDialogTest : public testing::Test {
+class FolderPickerTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = CurrentFolder();
@@ -169,7 +171,7 @@ class DirectoryDialogTest : public testing::Test {
 
   // Shows the dialog on this thread while `script` works it from a second one. The create
   // question is answered from `replies_`, front first; "no" once they run out.
-  ui::DirectoryChoice Show(const std::function<void(Person&)>& script, HWND owner = nullptr) {
+  ui::FolderChoice Show(const std::function<void(Person&)>& script, HWND owner = nullptr) {
     std::thread person([&] {
       Person p;
       if (!p.FindDialog()) {
@@ -186,7 +188,7 @@ class DirectoryDialogTest : public testing::Test {
       std::thread& thread;
       ~Joiner() { thread.join(); }
     } joiner{person};
-    return ui::SelectDirectory(owner, [this](const std::wstring& question) {
+    return ui::PickFolder(owner, [this](const std::wstring& question) {
       questions_.push_back(question);
       ++asked_;
       const Reply reply = replies_.empty() ? Reply::kNo : replies_.front();
@@ -208,9 +210,9 @@ class DirectoryDialogTest : public testing::Test {
   std::atomic<int> asked_{0};
 };
 
-TEST_F(DirectoryDialogTest, OpensOnTheCurrentFolderAndAcceptsItAsAnAbsolutePath) {
+TEST_F(FolderPickerTest, OpensOnTheCurrentFolderAndAcceptsItAsAnAbsolutePath) {
   const auto choice = Show([&](Person& p) {
-    EXPECT_EQ(p.Text(dd::kFolderName), base_);
+    EXPECT_EQ(p.Text(picker::kFolderName), base_);
     EXPECT_EQ(p.SelectedEntry(), base_name_);
     EXPECT_EQ(p.ShownDrive(), L"C:");
     p.Click(IDOK);
@@ -221,13 +223,13 @@ TEST_F(DirectoryDialogTest, OpensOnTheCurrentFolderAndAcceptsItAsAnAbsolutePath)
   EXPECT_TRUE(questions_.empty());
 }
 
-TEST_F(DirectoryDialogTest, ListsTheAncestorsThenTheVisibleSubfoldersIgnoringCase) {
+TEST_F(FolderPickerTest, ListsTheAncestorsThenTheVisibleSubfoldersIgnoringCase) {
   for (const wchar_t* name : {L"beta", L"Gamma", L"alpha", L"secret"}) MakeFolder(name);
   SetFileAttributesW(At(L"secret").c_str(), FILE_ATTRIBUTE_HIDDEN);
   MakeFile(L"delta.txt");
   Show([&](Person& p) {
     const std::vector<std::wstring> expected = {
-        L"C:\\", L"qm-dirdlg-tests", base_name_, L"alpha", L"beta", L"Gamma"};
+        L"C:\\", L"qm-picker-tests", base_name_, L"alpha", L"beta", L"Gamma"};
     EXPECT_EQ(p.Entries(), expected);
     p.Click(IDCANCEL);
     EXPECT_TRUE(p.WaitUntilClosed());
@@ -236,13 +238,13 @@ TEST_F(DirectoryDialogTest, ListsTheAncestorsThenTheVisibleSubfoldersIgnoringCas
 
 // Whichever way the dialog closes, the folder it showed stays the current one and the next
 // showing opens there.
-class OpeningAFolder : public DirectoryDialogTest, public testing::WithParamInterface<int> {};
+class OpeningAFolder : public FolderPickerTest, public testing::WithParamInterface<int> {};
 
 TEST_P(OpeningAFolder, MakesItTheCurrentFolderForGood) {
   MakeFolder(L"sub");
   const auto first = Show([&](Person& p) {
     ASSERT_TRUE(p.Open(L"sub"));
-    EXPECT_EQ(p.Text(dd::kFolderName), At(L"sub"));
+    EXPECT_EQ(p.Text(picker::kFolderName), At(L"sub"));
     EXPECT_EQ(p.SelectedEntry(), L"sub");
     EXPECT_EQ(CurrentFolder(), At(L"sub"));
     p.Click(GetParam());
@@ -254,9 +256,9 @@ TEST_P(OpeningAFolder, MakesItTheCurrentFolderForGood) {
 
   // Back up through the ancestor entry, and out with the close box.
   const auto second = Show([&](Person& p) {
-    EXPECT_EQ(p.Text(dd::kFolderName), At(L"sub"));
+    EXPECT_EQ(p.Text(picker::kFolderName), At(L"sub"));
     ASSERT_TRUE(p.Open(base_name_));
-    EXPECT_EQ(p.Text(dd::kFolderName), base_);
+    EXPECT_EQ(p.Text(picker::kFolderName), base_);
     PostMessageW(p.Dialog(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(p.WaitUntilClosed());
   });
@@ -267,10 +269,10 @@ TEST_P(OpeningAFolder, MakesItTheCurrentFolderForGood) {
 INSTANTIATE_TEST_SUITE_P(ClosedBy, OpeningAFolder, testing::Values(IDOK, IDCANCEL),
                          [](const auto& tested) { return tested.param == IDOK ? "Ok" : "Cancel"; });
 
-TEST_F(DirectoryDialogTest, ShowsADriveRootWithItsSeparator) {
+TEST_F(FolderPickerTest, ShowsADriveRootWithItsSeparator) {
   const auto choice = Show([&](Person& p) {
     ASSERT_TRUE(p.Open(L"C:\\"));
-    EXPECT_EQ(p.Text(dd::kFolderName), L"C:\\");
+    EXPECT_EQ(p.Text(picker::kFolderName), L"C:\\");
     EXPECT_EQ(p.SelectedEntry(), L"C:\\");
     EXPECT_EQ(CurrentFolder(), L"C:\\");
     p.Click(IDOK);
@@ -279,17 +281,17 @@ TEST_F(DirectoryDialogTest, ShowsADriveRootWithItsSeparator) {
   EXPECT_EQ(choice.folder, L"C:\\");
 }
 
-TEST_F(DirectoryDialogTest, ChoosingADriveOpensItAndItsFolders) {
+TEST_F(FolderPickerTest, ChoosingADriveOpensItAndItsFolders) {
   ASSERT_TRUE(GetLogicalDrives() & (1u << (kSecondDrive[0] - L'A')))
       << "the test prefix maps " << win32::WideToUtf8(kSecondDrive)
       << " (qm_prefix_fixture, a ctest fixture)";
   const auto choice = Show([&](Person& p) {
     ASSERT_TRUE(p.ChooseDrive(kSecondDrive));
-    EXPECT_EQ(p.Text(dd::kFolderName), L"Q:\\");
+    EXPECT_EQ(p.Text(picker::kFolderName), L"Q:\\");
     EXPECT_EQ(p.Entries(), (std::vector<std::wstring>{L"Q:\\", L"inner"}));
     EXPECT_EQ(CurrentFolder(), L"Q:\\");
     ASSERT_TRUE(p.Open(L"inner"));
-    EXPECT_EQ(p.Text(dd::kFolderName), L"Q:\\inner");
+    EXPECT_EQ(p.Text(picker::kFolderName), L"Q:\\inner");
     EXPECT_EQ(p.ShownDrive(), kSecondDrive);
     p.Click(IDOK);
     EXPECT_TRUE(p.WaitUntilClosed());
@@ -299,7 +301,7 @@ TEST_F(DirectoryDialogTest, ChoosingADriveOpensItAndItsFolders) {
 }
 
 // An existing folder, typed in any form, comes back exactly as typed and without a question.
-class TypedName : public DirectoryDialogTest, public testing::WithParamInterface<const wchar_t*> {};
+class TypedName : public FolderPickerTest, public testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(TypedName, IsReturnedAsTyped) {
   MakeFolder(L"sub");
@@ -317,11 +319,11 @@ TEST_P(TypedName, IsReturnedAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, TypedName,
                          testing::Values(L"sub", L"sub\\", L".\\sub", L"..",
-                                         L"C:\\qm-dirdlg-tests"));
+                                         L"C:\\qm-picker-tests"));
 
 // A missing folder: "no" keeps the dialog open and creates nothing; "yes" closes it, and only
 // then is the folder made, with its missing parent.
-class MissingFolder : public DirectoryDialogTest, public testing::WithParamInterface<bool> {};
+class MissingFolder : public FolderPickerTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(MissingFolder, IsCreatedWithItsParentsOnlyAfterYes) {
   const bool absolute = GetParam();
@@ -333,7 +335,7 @@ TEST_P(MissingFolder, IsCreatedWithItsParentsOnlyAfterYes) {
     ASSERT_TRUE(WaitForQuestions(1));
     p.Settle();
     EXPECT_TRUE(p.StillOpen());
-    EXPECT_EQ(p.Text(dd::kFolderName), typed);
+    EXPECT_EQ(p.Text(picker::kFolderName), typed);
     EXPECT_FALSE(IsFolder(At(L"new")));
     p.Click(IDOK);
     EXPECT_TRUE(p.WaitUntilClosed());
@@ -349,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, MissingFolder, testing::Bool(),
 
 // Only a folder counts as existing; a name that cannot be made a folder is asked about, then
 // returned without a word.
-class UncreatableName : public DirectoryDialogTest,
+class UncreatableName : public FolderPickerTest,
                         public testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(UncreatableName, IsAskedAboutThenReturnedSilently) {
@@ -370,7 +372,7 @@ TEST_P(UncreatableName, IsAskedAboutThenReturnedSilently) {
 
 INSTANTIATE_TEST_SUITE_P(Names, UncreatableName, testing::Values(L"file.txt", L"file.txt\\sub"));
 
-TEST_F(DirectoryDialogTest, AnEmptyNameConfirmedRaisesOnceTheDialogHasClosed) {
+TEST_F(FolderPickerTest, AnEmptyNameConfirmedRaisesOnceTheDialogHasClosed) {
   replies_ = {Reply::kNo, Reply::kYes};
   HWND dialog = nullptr;
   try {
@@ -394,7 +396,7 @@ TEST_F(DirectoryDialogTest, AnEmptyNameConfirmedRaisesOnceTheDialogHasClosed) {
   EXPECT_EQ(CurrentFolder(), base_);
 }
 
-TEST_F(DirectoryDialogTest, AFailingQuestionIsRaisedOnceTheDialogHasClosed) {
+TEST_F(FolderPickerTest, AFailingQuestionIsRaisedOnceTheDialogHasClosed) {
   replies_ = {Reply::kRaise};
   HWND dialog = nullptr;
   try {
@@ -421,7 +423,7 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.label; }
 
-class Key : public DirectoryDialogTest, public testing::WithParamInterface<KeyCase> {};
+class Key : public FolderPickerTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Key, EndsTheDialogAsItsButtonWould) {
   const KeyCase& c = GetParam();
@@ -435,30 +437,30 @@ TEST_P(Key, EndsTheDialogAsItsButtonWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Key,
-    testing::Values(KeyCase{"EnterInName", dd::kFolderName, VK_RETURN, true},
-                    KeyCase{"EnterInDrives", dd::kDriveList, VK_RETURN, true},
-                    KeyCase{"EnterOnTheShownFolder", dd::kFolderList, VK_RETURN, true},
+    testing::Values(KeyCase{"EnterInName", picker::kFolderName, VK_RETURN, true},
+                    KeyCase{"EnterInDrives", picker::kDriveList, VK_RETURN, true},
+                    KeyCase{"EnterOnTheShownFolder", picker::kFolderList, VK_RETURN, true},
                     KeyCase{"EnterOnCancel", IDCANCEL, VK_RETURN, false},
-                    KeyCase{"EscapeInName", dd::kFolderName, VK_ESCAPE, false},
-                    KeyCase{"EscapeInFolders", dd::kFolderList, VK_ESCAPE, false}),
+                    KeyCase{"EscapeInName", picker::kFolderName, VK_ESCAPE, false},
+                    KeyCase{"EscapeInFolders", picker::kFolderList, VK_ESCAPE, false}),
     [](const auto& tested) { return tested.param.label; });
 
-TEST_F(DirectoryDialogTest, EnterInTheFolderListOpensTheChosenFolderBeforeAccepting) {
+TEST_F(FolderPickerTest, EnterInTheFolderListOpensTheChosenFolderBeforeAccepting) {
   MakeFolder(L"sub");
   const auto choice = Show([&](Person& p) {
     ASSERT_TRUE(p.Select(L"sub"));
-    p.Press(dd::kFolderList, VK_RETURN);
-    EXPECT_TRUE(Eventually([&] { return p.Text(dd::kFolderName) == At(L"sub"); }));
+    p.Press(picker::kFolderList, VK_RETURN);
+    EXPECT_TRUE(Eventually([&] { return p.Text(picker::kFolderName) == At(L"sub"); }));
     EXPECT_TRUE(p.StillOpen());
-    p.Press(dd::kFolderList, VK_RETURN);
+    p.Press(picker::kFolderList, VK_RETURN);
     EXPECT_TRUE(p.WaitUntilClosed());
   });
   EXPECT_EQ(choice.folder, At(L"sub"));
 }
 
-TEST_F(DirectoryDialogTest, HelpShowsANoteAndLeavesTheDialogWorking) {
+TEST_F(FolderPickerTest, HelpShowsANoteAndLeavesTheDialogWorking) {
   const auto choice = Show([&](Person& p) {
-    EXPECT_EQ(GetWindowContextHelpId(p.Dialog()), dd::kHelpContext);
+    EXPECT_EQ(GetWindowContextHelpId(p.Dialog()), picker::kHelpContext);
     p.Click(IDHELP);
     HWND note = nullptr;
     ASSERT_TRUE(Eventually([&] { return (note = FindWindowW(L"#32770", kHelpTitle)) != nullptr; }));
@@ -475,7 +477,7 @@ TEST_F(DirectoryDialogTest, HelpShowsANoteAndLeavesTheDialogWorking) {
   EXPECT_EQ(choice.folder, base_);
 }
 
-TEST_F(DirectoryDialogTest, IsModalToItsOwner) {
+TEST_F(FolderPickerTest, IsModalToItsOwner) {
   const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                      200, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
@@ -496,11 +498,11 @@ int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) 
   return 0;
 }
 
-TEST_F(DirectoryDialogTest, UsesAnInstalledJapaneseFaceAndTabsFromNameToHelp) {
+TEST_F(FolderPickerTest, UsesAnInstalledJapaneseFaceAndTabsFromNameToHelp) {
   Show([&](Person& p) {
     LOGFONTW font{};
     const auto handle =
-        reinterpret_cast<HGDIOBJ>(SendMessageW(p.Control(dd::kFolderName), WM_GETFONT, 0, 0));
+        reinterpret_cast<HGDIOBJ>(SendMessageW(p.Control(picker::kFolderName), WM_GETFONT, 0, 0));
     ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
     EXPECT_EQ(font.lfHeight, -12);
     EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
@@ -511,13 +513,13 @@ TEST_F(DirectoryDialogTest, UsesAnInstalledJapaneseFaceAndTabsFromNameToHelp) {
     EXPECT_TRUE(installed) << win32::WideToUtf8(font.lfFaceName);
 
     std::vector<int> order;
-    HWND control = p.Control(dd::kFolderName);
+    HWND control = p.Control(picker::kFolderName);
     for (int i = 0; i < 6; ++i) {
       control = GetNextDlgTabItem(p.Dialog(), control, FALSE);
       order.push_back(GetDlgCtrlID(control));
     }
-    EXPECT_EQ(order, (std::vector<int>{dd::kFolderList, dd::kDriveList, IDOK, IDCANCEL, IDHELP,
-                                       dd::kFolderName}));
+    EXPECT_EQ(order, (std::vector<int>{picker::kFolderList, picker::kDriveList, IDOK, IDCANCEL,
+                                       IDHELP, picker::kFolderName}));
     p.Click(IDCANCEL);
     EXPECT_TRUE(p.WaitUntilClosed());
   });

@@ -1,4 +1,4 @@
-// The directory-selection dialog: a drive list, the list of the shown folder's ancestors and
+// The folder picker: a dialog with a drive list, the list of the shown folder's ancestors and
 // subfolders, and an editable folder name. Walking through drives and folders moves the
 // process's current folder along, for good: the next showing opens where this one left off, and
 // a typed relative name is taken against it.
@@ -11,7 +11,7 @@
 
 namespace ui {
 
-struct DirectoryChoice {
+struct FolderChoice {
   bool accepted = false;
   std::wstring folder;  // the folder-name field as the user left it; empty when cancelled
 };
@@ -32,18 +32,17 @@ using ConfirmQuestion = std::function<bool(const std::wstring& question)>;
 // Raises win32::PlatformError(kCannotCreateDirectory) after closing when the accepted name is
 // empty, win32::PlatformError(kCannotCreateWindow) when the dialog cannot be shown, and passes
 // on, after closing, whatever `confirm` raises.
-DirectoryChoice SelectDirectory(HWND owner, const ConfirmQuestion& confirm);
+FolderChoice PickFolder(HWND owner, const ConfirmQuestion& confirm);
 
 // What a program that works the dialog from outside (the tests, the end-to-end driver) needs:
-// its title (window class "#32770") and its control identifiers. OK, Cancel and Help are IDOK,
-// IDCANCEL and IDHELP. A double click in the folder list reaches the dialog as LBN_DBLCLK, a
-// choice in the drive list as CBN_SELCHANGE.
-namespace directory_dialog {
-inline constexpr wchar_t kTitle[] = L"フォルダの選択";
+// its title (ui::text::kFolderPickerTitle, window class "#32770") and its control identifiers. OK,
+// Cancel and Help are IDOK, IDCANCEL and IDHELP. A double click in the folder list reaches the
+// dialog as LBN_DBLCLK, a choice in the drive list as CBN_SELCHANGE.
+namespace folder_picker {
 inline constexpr int kFolderName = 101;  // edit
 inline constexpr int kFolderList = 102;  // list box, one entry per folder name
 inline constexpr int kDriveList = 103;   // drop-down list of "C:", "D:" ...
 inline constexpr DWORD kHelpContext = 1000;
-}  // namespace directory_dialog
+}  // namespace folder_picker
 
 }  // namespace ui

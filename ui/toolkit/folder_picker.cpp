@@ -1,15 +1,14 @@
-#include "ui/toolkit/directory_dialog.h"
+#include "ui/toolkit/folder_picker.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <exception>
 #include <vector>
 
 #include "ui/toolkit/directory_path.h"
 #include "ui/toolkit/dpi.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/texts.h"
+#include "ui/toolkit/window.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 #include "win32/path.h"
@@ -17,17 +16,8 @@
 namespace ui {
 namespace {
 
-using namespace directory_dialog;
-
-constexpr wchar_t kNameLabel[] = L"フォルダ名(&N):";
-constexpr wchar_t kFolderLabel[] = L"フォルダ(&D):";
-constexpr wchar_t kDriveLabel[] = L"ドライブ(&V):";
-constexpr wchar_t kOkCaption[] = L"OK";
-constexpr wchar_t kCancelCaption[] = L"キャンセル";
-constexpr wchar_t kHelpCaption[] = L"ヘルプ";
-constexpr wchar_t kHelpNote[] =
-    L"このダイアログにはヘルプがありません。\n"
-    L"ドライブとフォルダを選ぶか、フォルダ名を入力して [OK] を押してください。";
+using namespace folder_picker;
+using namespace text;
 
 // Figures at 96 dpi, scaled to the dialog's.
 constexpr SIZE kClientSize = {372, 262};
@@ -46,9 +36,9 @@ struct ControlSpec {
 
 // In tab order: each label comes right before the control its mnemonic moves to.
 const std::array<ControlSpec, 9> kControls = {{
-    {L"STATIC", kNameLabel, SS_LEFT, 0, -1, {8, 8, 356, 14}},
+    {L"STATIC", kFolderNameLabel, SS_LEFT, 0, -1, {8, 8, 356, 14}},
     {L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kFolderName, {8, 24, 356, 21}},
-    {L"STATIC", kFolderLabel, SS_LEFT, 0, -1, {8, 54, 220, 14}},
+    {L"STATIC", kFolderListLabel, SS_LEFT, 0, -1, {8, 54, 220, 14}},
     {L"LISTBOX",
      L"",
      WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
@@ -56,34 +46,17 @@ const std::array<ControlSpec, 9> kControls = {{
      WS_EX_CLIENTEDGE,
      kFolderList,
      {8, 70, 220, 184}},
-    {L"STATIC", kDriveLabel, SS_LEFT, 0, -1, {240, 54, 124, 14}},
+    {L"STATIC", kDriveListLabel, SS_LEFT, 0, -1, {240, 54, 124, 14}},
     {L"COMBOBOX",
      L"",
      WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
      0,
      kDriveList,
      {240, 70, 124, 200}},
-    {L"BUTTON", kOkCaption, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, {264, 164, 100, 26}},
-    {L"BUTTON", kCancelCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL, {264, 196, 100, 26}},
-    {L"BUTTON", kHelpCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
+    {L"BUTTON", kOkButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, {264, 164, 100, 26}},
+    {L"BUTTON", kCancelButton, WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL, {264, 196, 100, 26}},
+    {L"BUTTON", kHelpButton, WS_TABSTOP | BS_PUSHBUTTON, 0, IDHELP, {264, 228, 100, 26}},
 }};
-
-// A template for the frame alone: the controls are made at WM_INITDIALOG and laid out in pixels
-// at the dialog's DPI, so that their layout does not depend on dialog units.
-std::vector<WORD> FrameTemplate() {
-  static_assert(sizeof(DLGTEMPLATE) % sizeof(WORD) == 0);
-  DLGTEMPLATE frame{};
-  frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  std::vector<WORD> words(sizeof frame / sizeof(WORD));
-  std::memcpy(words.data(), &frame, sizeof frame);
-  words.push_back(0);  // no menu
-  words.push_back(0);  // the standard dialog class
-  for (const wchar_t* c = kTitle;; ++c) {
-    words.push_back(static_cast<WORD>(*c));
-    if (*c == L'\0') break;
-  }
-  return words;
-}
 
 std::wstring CurrentFolder() {
   std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
@@ -118,7 +91,7 @@ std::vector<std::wstring> Subfolders(const std::wstring& folder) {
 // Creates `name` and every missing folder above it; failures are left for the caller to
 // notice by the folder's absence.
 void CreateFolderWithParents(const std::wstring& name) {
-  if (name.empty()) throw win32::PlatformError(ui::text::kCannotCreateDirectory);
+  if (name.empty()) throw win32::PlatformError(kCannotCreateDirectory);
   std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
   full.resize(
       GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
@@ -134,17 +107,13 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-class DirectoryDialog {
+class FolderPicker final : public Dialog {
  public:
-  explicit DirectoryDialog(const ConfirmQuestion& confirm) : confirm_(confirm) {}
+  explicit FolderPicker(const ConfirmQuestion& confirm) : confirm_(confirm) {}
 
-  DirectoryChoice Show(HWND owner) {
-    const std::vector<WORD> frame = FrameTemplate();
-    const INT_PTR result = DialogBoxIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(frame.data()), owner,
-        &DirectoryDialog::Procedure, reinterpret_cast<LPARAM>(this));
-    if (failure_) std::rethrow_exception(failure_);
-    if (result == -1) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+  FolderChoice Show(HWND owner) {
+    const INT_PTR result = ShowModal(owner, kFolderPickerTitle);
+    if (result == -1) throw win32::PlatformError(kCannotCreateWindow);
     if (result != IDOK) return {};
     CreateFolderWithParents(chosen_);
     return {true, chosen_};
@@ -157,40 +126,40 @@ class DirectoryDialog {
     int depth;
   };
 
-  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    auto* self = reinterpret_cast<DirectoryDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    if (self == nullptr) return FALSE;
-    // Nothing may unwind through the system's dialog code: a failure ends the dialog and is
-    // raised again once DialogBoxIndirectParamW has returned.
-    try {
-      return self->Handle(dialog, message, wparam, lparam);
-    } catch (...) {
-      self->failure_ = std::current_exception();
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    }
+  SIZE ClientSizeAt(int dpi) const override {
+    return {ScaleToDpi(kClientSize.cx, dpi), ScaleToDpi(kClientSize.cy, dpi)};
   }
 
-  INT_PTR Handle(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  void OnInitDialog() override {
+    SetWindowContextHelpId(Handle(), kHelpContext);
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+      const ControlSpec& spec = kControls[i];
+      controls_[i] = AddChild(spec.window_class, spec.text, spec.style, spec.ex_style, spec.id);
+      if (controls_[i] == nullptr) throw win32::PlatformError(kCannotCreateWindow);
+    }
+    name_ = GetDlgItem(Handle(), kFolderName);
+    folders_ = GetDlgItem(Handle(), kFolderList);
+    drives_ = GetDlgItem(Handle(), kDriveList);
+    // Laid out before they are filled: a list box scrolls to its selection in the size it has.
+    ScaleContents();
+
+    const DWORD present = GetLogicalDrives();
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+      if (present & (1u << (letter - L'A'))) {
+        const wchar_t drive[] = {letter, L':', L'\0'};
+        SendMessageW(drives_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive));
+      }
+    }
+    ShowCurrentFolder();
+    SetFocus(name_);
+    SendMessageW(name_, EM_SETSEL, 0, -1);
+  }
+
+  INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
     switch (message) {
-      case WM_INITDIALOG:
-        Initialise(dialog);
-        return FALSE;  // focus already set
       case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight = EntryHeight();
         return TRUE;
-      case kGetDpiScaledSizeMessage:
-        *reinterpret_cast<SIZE*>(lparam) = OuterSize(static_cast<int>(wparam));
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-        return TRUE;
-      case WM_DPICHANGED: {
-        Arrange(LOWORD(wparam));
-        const RECT& placed = *reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(dialog_, nullptr, placed.left, placed.top, placed.right - placed.left,
-                     placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return TRUE;
-      }
       case WM_DRAWITEM:
         DrawEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
         return TRUE;
@@ -208,7 +177,7 @@ class DirectoryDialog {
     if (id == IDOK && code == BN_CLICKED) {
       Confirm();
     } else if (id == IDCANCEL && code == BN_CLICKED) {
-      EndDialog(dialog_, IDCANCEL);
+      EndDialog(Handle(), IDCANCEL);
     } else if (id == IDHELP && code == BN_CLICKED) {
       ShowHelp();
     } else if (id == kFolderList && code == LBN_DBLCLK) {
@@ -221,65 +190,11 @@ class DirectoryDialog {
     return TRUE;
   }
 
-  void Initialise(HWND dialog) {
-    dialog_ = dialog;
-    KeepOwnDialogLayout(dialog_);
-    SetWindowContextHelpId(dialog_, kHelpContext);
-    dpi_ = WindowDpi(dialog_);
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+  void ScaleContents() override {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-      const ControlSpec& spec = kControls[i];
-      const Bounds at = ScaleToDpi(spec.bounds, dpi_);
-      controls_[i] = CreateWindowExW(
-          spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style, at.left,
-          at.top, at.width, at.height, dialog_,
-          reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-      if (controls_[i] == nullptr) throw win32::PlatformError(ui::text::kCannotCreateWindow);
-      SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_)), FALSE);
-    }
-    name_ = GetDlgItem(dialog_, kFolderName);
-    folders_ = GetDlgItem(dialog_, kFolderList);
-    drives_ = GetDlgItem(dialog_, kDriveList);
-
-    const DWORD present = GetLogicalDrives();
-    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-      if (present & (1u << (letter - L'A'))) {
-        const wchar_t drive[] = {letter, L':', L'\0'};
-        SendMessageW(drives_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive));
-      }
-    }
-    ShowCurrentFolder();
-    PlaceCentred();
-    SetFocus(name_);
-    SendMessageW(name_, EM_SETSEL, 0, -1);
-  }
-
-  SIZE OuterSize(int dpi) const {
-    RECT frame = {0, 0, ScaleToDpi(kClientSize.cx, dpi), ScaleToDpi(kClientSize.cy, dpi)};
-    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongPtrW(dialog_, GWL_STYLE)),
-                           static_cast<DWORD>(GetWindowLongPtrW(dialog_, GWL_EXSTYLE)), dpi);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-  }
-
-  void PlaceCentred() {
-    const SIZE outer = OuterSize(dpi_);
-    SetWindowPos(dialog_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-
-  // Lays the controls out again at a new DPI; the caller places the frame.
-  void Arrange(int dpi) {
-    dpi_ = dpi;
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-      const Bounds at = ScaleToDpi(kControls[i].bounds, dpi_);
-      SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_)), FALSE);
-      SetWindowPos(controls_[i], nullptr, at.left, at.top, at.width, at.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceChild(controls_[i], ScaleToDpi(kControls[i].bounds, Dpi()));
     }
     SendMessageW(folders_, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(EntryHeight()));
-    // Children too: a control of the same size with a new font would not repaint by itself.
-    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
 
   // Fills the folder list, the folder name and the drive list from the current folder.
@@ -340,17 +255,19 @@ class DirectoryDialog {
       return;
     }
     const std::wstring name = WindowText(name_);
-    if (!IsFolder(name) && !confirm_(ui::text::kCreateDirectoryPrompt)) return;
+    if (!IsFolder(name) && !confirm_(kCreateDirectoryPrompt)) return;
     chosen_ = name;
-    EndDialog(dialog_, IDOK);
+    EndDialog(Handle(), IDOK);
   }
 
-  void ShowHelp() { MessageBoxW(dialog_, kHelpNote, kHelpCaption, MB_OK | MB_ICONINFORMATION); }
+  void ShowHelp() {
+    MessageBoxW(Handle(), kFolderPickerHelp, kHelpButton, MB_OK | MB_ICONINFORMATION);
+  }
 
   UINT EntryHeight() const {
     TEXTMETRICW metrics{};
-    GetTextMetricsW(MeasuringDc(dpi_), &metrics);
-    return static_cast<UINT>(metrics.tmHeight + ScaleToDpi(kEntryPadding, dpi_));
+    GetTextMetricsW(MeasuringDc(Dpi()), &metrics);
+    return static_cast<UINT>(metrics.tmHeight + ScaleToDpi(kEntryPadding, Dpi()));
   }
 
   // An entry indented by its depth below the root, so that the shown folder's ancestors read
@@ -363,15 +280,13 @@ class DirectoryDialog {
     SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkMode(item.hDC, TRANSPARENT);
     const Entry& entry = entries_[item.itemID];
-    area.left += ScaleToDpi(kTextInset + kIndentPerLevel * entry.depth, dpi_);
+    area.left += ScaleToDpi(kTextInset + kIndentPerLevel * entry.depth, Dpi());
     DrawTextW(item.hDC, entry.name.c_str(), static_cast<int>(entry.name.size()), &area,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
   }
 
   const ConfirmQuestion& confirm_;
-  HWND dialog_ = nullptr;
-  int dpi_ = kDesignDpi;
   std::array<HWND, kControls.size()> controls_{};  // in the order of kControls
   HWND name_ = nullptr;
   HWND folders_ = nullptr;
@@ -379,13 +294,12 @@ class DirectoryDialog {
   std::vector<Entry> entries_;
   std::size_t shown_ = 0;  // index of the shown folder in entries_
   std::wstring chosen_;
-  std::exception_ptr failure_;
 };
 
 }  // namespace
 
-DirectoryChoice SelectDirectory(HWND owner, const ConfirmQuestion& confirm) {
-  return DirectoryDialog(confirm).Show(owner);
+FolderChoice PickFolder(HWND owner, const ConfirmQuestion& confirm) {
+  return FolderPicker(confirm).Show(owner);
 }
 
 }  // namespace ui

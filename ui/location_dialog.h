@@ -1,5 +1,5 @@
-// The folder-location dialog: explains that the game folder is unknown and offers the
-// automatic search, the manual selection and exit. Always shown modally.
+// The location dialog: explains that the game folder is unknown and offers the automatic
+// search, the manual selection (in the folder picker) and exit. Always shown modally.
 #pragma once
 
 #include <optional>
@@ -9,9 +9,11 @@
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/frame_pace.h"
 
-class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
+namespace ui {
+
+class LocationDialog : public Form, public gamefolder::SearchView {
  public:
-  explicit FolderLocationDialog(ui::Application& app);
+  explicit LocationDialog(Application& app);
 
   // Shows the dialog modally; returns the game folder as stored in the registry setting when the
   // search found one or the player chose one, or nothing when the dialog was left without.
@@ -36,21 +38,21 @@ class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
   void ShowEntering();
 
   // The explanation, line by line.
-  ui::Label cause_;
-  ui::Label cause_continued_;
-  ui::Label search_note_;
-  ui::Label fixed_disk_note_;
-  ui::Label fixed_disk_note_continued_;
-  ui::Label progress_;
+  Label cause_;
+  Label cause_continued_;
+  Label search_note_;
+  Label fixed_disk_note_;
+  Label fixed_disk_note_continued_;
+  Label progress_;
   // Created in tab order.
-  ui::Button search_button_;  // reads "中止" during a search, and then aborts it
-  ui::Button manual_button_;
-  ui::Button exit_button_;
+  Button search_button_;  // reads "中止" during a search, and then aborts it
+  Button manual_button_;
+  Button exit_button_;
 
   // The search enters folders far faster than a display shows them: the progress label and the
   // turns of message processing follow the display's pace. At each turn the label shows the
   // folder being entered; the pass's end shows the last.
-  ui::FramePace pace_;
+  FramePace pace_;
   bool turn_due_ = false;
   std::optional<std::wstring> entering_;  // the folder entered since the label last changed
 
@@ -62,3 +64,5 @@ class FolderLocationDialog : public ui::Form, public gamefolder::SearchView {
   // The dialog was asked to close during the pass: it closes when the pass has run out.
   bool close_requested_ = false;
 };
+
+}  // namespace ui
