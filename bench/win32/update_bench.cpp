@@ -18,7 +18,7 @@
 
 #include "bench/win32/timing.h"
 #include "gamefolder/marker.h"
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/files.h"
 #include "update/update.h"
 #include "win32/handles.h"
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 // Pixels of rows [top, bottom) that differ between the two pictures.
 int Differences(const Image& a, const Image& b, int top, int bottom) {

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kAbort[] = L"中止";
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
@@ -25,18 +25,6 @@ constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を
 // ---- windows ---------------------------------------------------------------------------
 
 int Width(const RECT& r) { return r.right - r.left; }
-
-// Width and height of `text` drawn on one line in the updater's window font.
-SIZE Measure(const std::wstring& text, UINT flags) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, UpdaterFont(kWindowFontHeight));
-  RECT r{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE | flags);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return {r.right - r.left, r.bottom - r.top};
-}
 
 // ---- the location dialog and the message dialog ---------------------------------
 
@@ -110,8 +98,8 @@ class UpdaterTest : public ::testing::Test {
       Screenshot(dialog.window, L"dialog-searching");
     }
     Click(v.buttons.at(0));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
-    EXPECT_TRUE(WaitUntil([&] { return IsIdle(dialog); }));
+    EXPECT_TRUE(Eventually([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    EXPECT_TRUE(Eventually([&] { return IsIdle(dialog); }));
   }
 
   // Closes the dialog and the main window that then has no game folder: the program ends.
@@ -182,11 +170,11 @@ TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
   EXPECT_FALSE(HasStyle(main, WS_VSCROLL));
 
   SetWindowPos(main, nullptr, 0, 0, 240, 140, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(
-      WaitUntil([&] { return HasStyle(main, WS_HSCROLL) && HasStyle(main, WS_VSCROLL); }, kMoment));
+  EXPECT_TRUE(Eventually([&] { return HasStyle(main, WS_HSCROLL) && HasStyle(main, WS_VSCROLL); },
+                         kMoment));
   SetWindowPos(main, nullptr, 0, 0, 534, 272, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(WaitUntil([&] { return !HasStyle(main, WS_HSCROLL) && !HasStyle(main, WS_VSCROLL); },
-                        kMoment));
+  EXPECT_TRUE(Eventually([&] { return !HasStyle(main, WS_HSCROLL) && !HasStyle(main, WS_VSCROLL); },
+                         kMoment));
 
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
@@ -314,7 +302,7 @@ TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
   ASSERT_NE(dialog.progress, nullptr);
   EXPECT_EQ(TextOf(dialog.progress), L"");
   const RECT label = ChildRect(dialog.progress);
-  const SIZE space = Measure(L" ", 0);
+  const SIZE space = Measure(L" ");
   EXPECT_EQ(label.left, 8);
   EXPECT_EQ(label.top, 152);
   EXPECT_EQ(label.right - label.left, space.cx);
@@ -359,7 +347,7 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   EXPECT_FALSE(IsWindowEnabled(main));
   Screenshot(dialog.window, L"dialog-second-showing");
   Click(dialog.exit_button);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window) && IsWindowEnabled(main); }));
+  EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(dialog.window) && IsWindowEnabled(main); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
@@ -450,7 +438,7 @@ TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
     CloseBox(dialog.window);
     bool message_seen = false;
     HWND main = nullptr;
-    const bool ended = WaitUntil([&] {
+    const bool ended = Eventually([&] {
       message_seen = message_seen || !TopWindows(updater.Id(), kMessageClass).empty();
       main = VisibleWindow(updater.Id(), kMainCaption);
       return main != nullptr || updater.WaitExit(std::chrono::milliseconds(0)).has_value();
@@ -479,18 +467,18 @@ TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
   Click(dialog.search_button);
   // Abort while the long path is shown: the text stays after the pass.
   ASSERT_TRUE(
-      WaitUntil([&] { return TextOf(dialog.progress).find(long_name) != std::wstring::npos; }));
+      Eventually([&] { return TextOf(dialog.progress).find(long_name) != std::wstring::npos; }));
   Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog);
   const std::wstring text = TextOf(dialog.progress);
   ASSERT_NE(text.find(long_name), std::wstring::npos);
   // The label's window: its text's size, on one line. The window follows the text within a
   // moment (the bars at once).
-  const int width = Measure(text, 0).cx;
-  EXPECT_TRUE(WaitUntil([&] { return Width(ChildRect(dialog.progress)) == width; }, kMoment));
+  const int width = Measure(text).cx;
+  EXPECT_TRUE(Eventually([&] { return Width(ChildRect(dialog.progress)) == width; }, kMoment));
   const RECT label = ChildRect(dialog.progress);
   EXPECT_EQ(label.right - label.left, width);
-  EXPECT_EQ(label.bottom - label.top, Measure(L" ", 0).cy);
+  EXPECT_EQ(label.bottom - label.top, Measure(L" ").cy);
   EXPECT_GT(label.right - label.left, 410);
   EXPECT_TRUE(HasStyle(dialog.window, WS_HSCROLL));
   EXPECT_TRUE(HasStyle(dialog.window, WS_VSCROLL));
@@ -538,11 +526,11 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
   EXPECT_EQ(text, std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\R&D && co");
   // Sized as drawn with prefixes taken out, which is narrower than the raw text.
   const RECT label = ChildRect(dialog.progress);
-  EXPECT_EQ(label.right - label.left, Measure(text, 0).cx);
-  EXPECT_LT(label.right - label.left, Measure(text, DT_NOPREFIX).cx);
+  EXPECT_EQ(label.right - label.left, Measure(text).cx);
+  EXPECT_LT(label.right - label.left, Measure(text, kWindowFontHeight, DT_NOPREFIX).cx);
   Screenshot(dialog.window, L"dialog-ampersand");
   Click(dialog.exit_button);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window); }));
+  EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(dialog.window); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
@@ -576,7 +564,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     EXPECT_FALSE(IsWindowEnabled(dialog.window));
     EnterFolder(picker, c.folder);
     Click(GetDlgItem(picker, c.button));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     if (c.stored) {
       EXPECT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
       EXPECT_FALSE(IsWindowVisible(dialog.window));
@@ -585,7 +573,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
       EXPECT_EQ(updater.WaitExit(), 0u);
     } else {
       // The dialog stays open and usable; nothing is said, nothing stored.
-      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
+      EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
       EXPECT_TRUE(IsWindowVisible(dialog.window));
       EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
       EXPECT_TRUE(IsIdle(dialog));
@@ -627,22 +615,22 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     EXPECT_FALSE(IsWindowEnabled(picker));
     if (c.answer == 0) Screenshot(question, L"create-prompt");
     Click(v.buttons.at(c.answer));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(question); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(question); }));
 
     if (c.created) {
-      EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+      EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     } else {
-      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(picker) != FALSE; }));
+      EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(picker) != FALSE; }));
       EXPECT_TRUE(IsWindowVisible(picker));
       Click(GetDlgItem(picker, IDCANCEL));
-      EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+      EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     }
     // The folder is made once the picker has returned.
     if (c.created) {
-      EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(missing); }));
+      EXPECT_TRUE(Eventually([&] { return fs::is_directory(missing); }));
     }
     EXPECT_EQ(fs::is_directory(missing), c.created);
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
+    EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
     EXPECT_TRUE(IsWindowVisible(dialog.window));
     EXPECT_EQ(ReadRecord(), std::nullopt);
     ExpectEndsAfterExit(updater, dialog);

@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/folder_picker.h"
 #include "win32/error.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr std::string_view kProbeSwitch = "--probe";
 constexpr wchar_t kProbeCaption[] = L"exception probe";
@@ -175,7 +175,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
          ASSERT_NE(picker, nullptr);
          EnterFolder(picker, L"C:\\qm-e2e\\no such folder");
          Click(GetDlgItem(picker, IDOK));
-         ASSERT_TRUE(WaitUntil([&] { return Gone(picker); }));
+         ASSERT_TRUE(Eventually([&] { return Gone(picker); }));
        },
        kUnexpected},
       {"a form's show event", click(kFromShow), kUnexpected},
@@ -190,7 +190,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(v.texts, std::vector<std::wstring>{c.shown});
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
     Click(v.buttons.at(0));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(box); }));
     EXPECT_TRUE(probe.Running());
     EXPECT_TRUE(IsWindowVisible(window));
   }
@@ -198,7 +198,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
   HWND second = WaitWindow(probe.Id(), kShownCaption);
   ASSERT_NE(second, nullptr);
   CloseBox(second);
-  EXPECT_TRUE(WaitUntil([&] { return Gone(second); }));
+  EXPECT_TRUE(Eventually([&] { return Gone(second); }));
 
   CloseBox(window);
   EXPECT_EQ(probe.WaitExit(), 0u);

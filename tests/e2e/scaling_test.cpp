@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 #include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
 constexpr wchar_t kNameLabel[] = L"フォルダ名(&N):";
@@ -99,20 +99,6 @@ void ExpectPlaced(const Placed& p, int dpi) {
 }
 
 // ---- text ------------------------------------------------------------------------------
-
-// Width and height of `text` on one line in the window face at the LOGFONT height `height`.
-SIZE Measure(const std::wstring& text, int height) {
-  const win32::WindowDc screen(nullptr);
-  const win32::Selection font(screen.get(), UpdaterFont(height));
-  RECT r{0, 0, 0, 0};
-  DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE);
-  return {r.right - r.left, r.bottom - r.top};
-}
-
-std::uint32_t Rgb(COLORREF c) {
-  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
 
 // Where a picture holds anything but `background`: the ink of the text on it.
 Rect InkOf(const Image& image, std::uint32_t background) {
@@ -460,9 +446,9 @@ class ScalingTest : public ::testing::Test {
   // the updater from the dialog once that takes input again.
   static void CloseAndExit(const Updater& updater, HWND over, HWND button, HWND dialog) {
     Click(button);
-    EXPECT_TRUE(WaitUntil([&] { return Gone(over); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(over); }));
     HWND exit = ChildByText(dialog, kExit);
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) && IsWindowEnabled(exit); }));
+    EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog) && IsWindowEnabled(exit); }));
     Click(exit);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }

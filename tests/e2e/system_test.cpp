@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kDriveWithoutMedia[] = L"E:";
 constexpr int kDriveList = 103;  // the folder picker's drive list
@@ -115,7 +115,7 @@ TEST_F(SystemTest, DriveWithoutMediaInTheFolderPickerBringsNoSystemBox) {
   EXPECT_EQ(SendMessageW(drives, CB_GETCURSEL, 0, 0), shown_drive);
   EXPECT_TRUE(IsWindowEnabled(picker));
   Click(GetDlgItem(picker, IDCANCEL));
-  EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+  EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
   EXPECT_EQ(ReadRecord(), std::nullopt);

@@ -10,7 +10,7 @@
 
 #include "gamefolder/setting.h"
 #include "gamefolder/setting_seam.h"
-#include "tests/win32/support/saved_key.h"
+#include "tests/support/win32/saved_key.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 

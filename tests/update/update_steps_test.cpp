@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win32/update_steps.h"
-#include "tests/win32/update_support.h"
+#include "tests/update/update_steps.h"
+#include "tests/update/update_support.h"
 #include "update/steps.h"
 #include "update/update.h"
 #include "win32/error.h"

@@ -1,4 +1,4 @@
-#include "tests/win32/update_support.h"
+#include "tests/update/update_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "tests/win32/support/folders.h"
 #include "update/update.h"
 #include "win32/error.h"
 #include "win32/handles.h"
@@ -18,30 +17,6 @@ using win32_test::RemoveTree;
 
 std::span<const std::uint8_t> Original(const std::wstring& resource) {
   return win32::FindRcData(resource + L"_ORIGINAL").value();
-}
-
-std::optional<Bytes> ReadWhole(const std::wstring& path) {
-  const win32::File file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  Bytes bytes(GetFileSize(file.get(), nullptr));
-  DWORD read = 0;
-  if (!bytes.empty() &&
-      !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-void WriteWhole(const std::wstring& path, std::string_view text) {
-  // A new file, not one truncated: the FAT volume of the tests (fusefat) does not truncate.
-  DeleteFileW(path.c_str());
-  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file) << "cannot create test file";
-  DWORD written = 0;
-  ASSERT_TRUE(
-      WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
 }
 
 Snapshot Take(const std::wstring& folder) {

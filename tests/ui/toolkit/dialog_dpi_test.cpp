@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win32/support/eventually.h"
+#include "tests/support/win32/eventually.h"
 #include "ui/toolkit/folder_picker.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/message_dialog.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/windows.h"
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/font.h"
 #include "win32/gdi.h"
@@ -29,11 +29,11 @@ class LabelForm : public ui::Form {
 };
 
 // The form's client rows [top, top + height) as they are on the screen.
-e2e::Image Rows(HWND form, int top, int height) {
+win32_test::Image Rows(HWND form, int top, int height) {
   RECT client;
   GetClientRect(form, &client);
   const win32::WindowDc shown(form);
-  return e2e::Draw(client.right, height, [&](HDC dc) {
+  return win32_test::Draw(client.right, height, [&](HDC dc) {
     BitBlt(dc, 0, 0, client.right, height, shown.get(), 0, top, SRCCOPY);
   });
 }
@@ -51,9 +51,7 @@ TEST(Label, RepaintedWithAShorterTextLeavesOnlyTheFormsColourBeyondIt) {
   app.ProcessMessages();
   const std::wstring longer(40, L'W');
   const std::wstring shorter = L"iii";
-  const COLORREF face_colour = GetSysColor(COLOR_BTNFACE);
-  const std::uint32_t face =
-      (GetRValue(face_colour) << 16) | (GetGValue(face_colour) << 8) | GetBValue(face_colour);
+  const std::uint32_t face = win32_test::Rgb(GetSysColor(COLOR_BTNFACE));
 
   struct Case {
     const char* what;
@@ -69,7 +67,7 @@ TEST(Label, RepaintedWithAShorterTextLeavesOnlyTheFormsColourBeyondIt) {
     EXPECT_EQ(c.label.Text(), shorter);
 
     const ui::Bounds at = c.label.GetBounds();
-    const e2e::Image rows = Rows(form.Handle(), at.top, at.height);
+    const win32_test::Image rows = Rows(form.Handle(), at.top, at.height);
     // Right of the short text (a pixel of margin for its last glyph's overhang) to the edge.
     const int beyond = at.left + TextWidth(shorter, form.Dpi()) + 1;
     ASSERT_LT(beyond, at.left + TextWidth(longer, form.Dpi()));

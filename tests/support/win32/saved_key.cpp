@@ -1,4 +1,4 @@
-#include "tests/win32/support/saved_key.h"
+#include "tests/support/win32/saved_key.h"
 
 #include <windows.h>
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/win32/update_steps.h"
-#include "tests/win32/update_support.h"
+#include "tests/update/update_steps.h"
+#include "tests/update/update_support.h"
 #include "update/steps.h"
 #include "update/update.h"
 #include "win32/error.h"
@@ -34,12 +34,22 @@ using update::Step;
 constexpr wchar_t kJournal[] = L"quillmoor-update.journal";
 
 // This release is the updater's payload list; the next one carries other files under the same
-// names (update_next_data.cmake).
+// names (update_next_data.cmake), as the resources "NEXT_<resource>" (CMakeLists.txt).
 const std::span<const Payload> kThisRelease = update::kPayloadList;
-constexpr Payload kNextRelease[] = {{L"NEXT_EXE", L"quillmoor.exe"},
-                                    {L"NEXT_DAT2", L"mg_data2.mbl"},
-                                    {L"NEXT_GRA3", L"mg_gra3.mbl"},
-                                    {L"NEXT_OGG2", L"mg_ogg2.mbl"}};
+const std::array<std::wstring, std::size(update::kPayloadList)> kNextResources = [] {
+  std::array<std::wstring, std::size(update::kPayloadList)> names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    names[i] = L"NEXT_" + std::wstring(update::kPayloadList[i].resource);
+  }
+  return names;
+}();
+const std::array<Payload, std::size(update::kPayloadList)> kNextRelease = [] {
+  std::array<Payload, std::size(update::kPayloadList)> list{};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    list[i] = {kNextResources[i].c_str(), update::kPayloadList[i].file};
+  }
+  return list;
+}();
 
 // Thrown at the step a test cuts the job at: no clean-up of the job's catches it.
 struct Cut {};

@@ -1,4 +1,4 @@
-// The drive pass over real drives. It runs in prefixes of its own (see gamefolder.cmake) whose
+// The drive pass over real drives. It runs in prefixes of its own (see CMakeLists.txt) whose
 // drive C: is not a fixed disk. In the one of DrivePass, D: and G: are fixed disks with nothing
 // on them, E: is an optical and F: a removable drive; each case lays out its own tree on them.
 // In the one of FolderLinks, the fixture has made a tree of folder links. NoFixedDisk runs in a
@@ -17,8 +17,8 @@
 
 #include "gamefolder/search.h"
 #include "gamefolder/setting.h"
-#include "tests/win32/support/folders.h"
-#include "tests/win32/support/saved_key.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/saved_key.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 
@@ -342,7 +342,7 @@ std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const std::wstring& pa
                    (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-// The tree its fixture (gamefolder.cmake) made as Unix symbolic links, which Wine lists as
+// The tree its fixture (CMakeLists.txt) made as Unix symbolic links, which Wine lists as
 // folder links: on the fixed disk D:, two links in D:\links back at D:\links, two links to
 // D:\real\inner, one to G:\game on the next fixed disk and one to E:\game on an optical drive.
 constexpr const wchar_t* kLinks[] = {L"D:\\\\links\\up1", L"D:\\\\links\\up2", L"D:\\\\dup1",

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win32/support/eventually.h"
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/eventually.h"
+#include "tests/support/win32/files.h"
 #include "ui/toolkit/texts.h"
 #include "win32/error.h"
 

@@ -15,17 +15,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/win32/files.h"
 #include "win32/handles.h"
 
 namespace update_test {
 
-using Bytes = std::vector<std::uint8_t>;
+using win32_test::Bytes;
+using win32_test::WriteWhole;
 
 // The file a test payload was packed from (resource "<resource>_ORIGINAL" of the test exe).
 std::span<const std::uint8_t> Original(const std::wstring& resource);
 
-std::optional<Bytes> ReadWhole(const std::wstring& path);
-void WriteWhole(const std::wstring& path, std::string_view text);
+// The whole of the file `path`, or nothing when it cannot be read.
+inline std::optional<Bytes> ReadWhole(const std::wstring& path) {
+  return win32_test::ReadWhole<Bytes>(path);
+}
 
 // What a folder holds, one level deep: each entry's attributes, and the bytes of each file.
 struct Entry {

@@ -1,4 +1,4 @@
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,47 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
 }
 
+// Creates the missing folders on the way to `entry`, which starts with a drive ("C:\\").
+void MakeParents(const std::wstring& entry) {
+  for (std::size_t at = entry.find(L'\\', 3); at != std::wstring::npos;
+       at = entry.find(L'\\', at + 1)) {
+    CreateDirectoryW(entry.substr(0, at).c_str(), nullptr);
+  }
+}
+
 }  // namespace
+
+template <typename Content>
+std::optional<Content> ReadWhole(const std::wstring& path) {
+  const win32::File file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  Content content(GetFileSize(file.get(), nullptr), 0);
+  DWORD read = 0;
+  if (!content.empty() &&
+      !ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr)) {
+    return std::nullopt;
+  }
+  return content;
+}
+template std::optional<std::string> ReadWhole(const std::wstring& path);
+template std::optional<Bytes> ReadWhole(const std::wstring& path);
+
+void WriteWhole(const std::wstring& path, std::string_view content) {
+  MakeParents(path);
+  // A new file, not one truncated: the FAT volume of the tests (fusefat) does not truncate.
+  DeleteFileW(path.c_str());
+  const win32::File file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << "cannot create test file";
+  DWORD written = 0;
+  ASSERT_TRUE(
+      WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+}
 
 void MakeEntries(const std::vector<std::wstring>& entries) {
   for (const std::wstring& entry : entries) {
-    for (std::size_t at = entry.find(L'\\', 3); at != std::wstring::npos;
-         at = entry.find(L'\\', at + 1)) {
-      CreateDirectoryW(entry.substr(0, at).c_str(), nullptr);
-    }
+    MakeParents(entry);
     if (entry.back() == L'\\') {
       ASSERT_NE(GetFileAttributesW(entry.c_str()), INVALID_FILE_ATTRIBUTES) << "folder " << entry;
       continue;

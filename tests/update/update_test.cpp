@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win32/update_support.h"
+#include "tests/update/update_support.h"
 #include "update/memory_stream.h"
 #include "update/protocol.h"
 #include "win32/error.h"
@@ -141,32 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderForm{"RelativeNoSeparator", [](auto&, auto& name) { return name; }}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// Lists like the updater's with the third resource replaced, for the resource failures
+// The updater's list with the third resource replaced by `resource`, for the resource failures
 // (update_damaged.rc).
-constexpr Payload kThirdMissing[] = {{L"EXE", L"quillmoor.exe"},
-                                     {L"DAT2", L"mg_data2.mbl"},
-                                     {L"GRA3_ABSENT", L"mg_gra3.mbl"},
-                                     {L"OGG2", L"mg_ogg2.mbl"}};
-constexpr Payload kThirdDamaged[] = {{L"EXE", L"quillmoor.exe"},
-                                     {L"DAT2", L"mg_data2.mbl"},
-                                     {L"DAMAGED", L"mg_gra3.mbl"},
-                                     {L"OGG2", L"mg_ogg2.mbl"}};
-constexpr Payload kThirdFlipped[] = {{L"EXE", L"quillmoor.exe"},
-                                     {L"DAT2", L"mg_data2.mbl"},
-                                     {L"FLIPPED", L"mg_gra3.mbl"},
-                                     {L"OGG2", L"mg_ogg2.mbl"}};
-constexpr Payload kThirdShrunk[] = {{L"EXE", L"quillmoor.exe"},
-                                    {L"DAT2", L"mg_data2.mbl"},
-                                    {L"SHRUNK", L"mg_gra3.mbl"},
-                                    {L"OGG2", L"mg_ogg2.mbl"}};
-constexpr Payload kThirdUnrecorded[] = {{L"EXE", L"quillmoor.exe"},
-                                        {L"DAT2", L"mg_data2.mbl"},
-                                        {L"UNRECORDED", L"mg_gra3.mbl"},
-                                        {L"OGG2", L"mg_ogg2.mbl"}};
-constexpr Payload kThirdMisrecorded[] = {{L"EXE", L"quillmoor.exe"},
-                                         {L"DAT2", L"mg_data2.mbl"},
-                                         {L"MISRECORDED", L"mg_gra3.mbl"},
-                                         {L"OGG2", L"mg_ogg2.mbl"}};
+using PayloadList = std::array<Payload, std::size(kPayloadList)>;
+constexpr PayloadList ThirdReplaced(const wchar_t* resource) {
+  PayloadList list{};
+  std::copy(std::begin(kPayloadList), std::end(kPayloadList), list.begin());
+  list[2].resource = resource;
+  return list;
+}
+constexpr PayloadList kThirdMissing = ThirdReplaced(L"GRA3_ABSENT");
+constexpr PayloadList kThirdDamaged = ThirdReplaced(L"DAMAGED");
+constexpr PayloadList kThirdFlipped = ThirdReplaced(L"FLIPPED");
+constexpr PayloadList kThirdShrunk = ThirdReplaced(L"SHRUNK");
+constexpr PayloadList kThirdUnrecorded = ThirdReplaced(L"UNRECORDED");
+constexpr PayloadList kThirdMisrecorded = ThirdReplaced(L"MISRECORDED");
 
 std::wstring InTheWay(const std::wstring& path) {
   return path + L" があるため、アップデートできません。これを削除してから、もう一度お試しください";

@@ -8,8 +8,8 @@
 
 #include "gamefolder/manual.h"
 #include "gamefolder/setting.h"
-#include "tests/win32/support/folders.h"
-#include "tests/win32/support/saved_key.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/saved_key.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The location dialog shown modally on the test's thread while a second thread works it
-// as a person would. It runs in a prefix of its own (ui.cmake) whose only fixed disk is D:, where
+// The location dialog shown modally on the test's thread while a second thread works it as a
+// person would. It runs in a prefix of its own (CMakeLists.txt) whose only fixed disk is D:, where
 // the game folder lies.
 #include "ui/location_dialog.h"
 
@@ -15,14 +15,18 @@
 
 #include "gamefolder/setting.h"
 #include "gamefolder/setting_seam.h"
-#include "tests/win32/support/eventually.h"
-#include "tests/win32/support/folders.h"
-#include "tests/win32/support/saved_key.h"
+#include "tests/support/win32/eventually.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/saved_key.h"
+#include "tests/support/win32/windows.h"
 #include "win32/error.h"
 
 namespace {
 
+using win32_test::Children;
+using win32_test::Click;
 using win32_test::Eventually;
+using win32_test::TextOf;
 
 constexpr wchar_t kGame[] = L"D:\\game";
 constexpr wchar_t kCaption[] = L"インストール先不明";
@@ -32,15 +36,6 @@ constexpr wchar_t kExit[] = L"終了";
 constexpr wchar_t kPickerTitle[] = L"フォルダの選択";
 constexpr int kFolderNameField = 101;  // of the folder picker
 constexpr wchar_t kRefused[] = L"'GameDir' の設定に失敗しました.";
-
-// Asked with a time limit: the dialog's thread may have stopped answering (a test that fails).
-std::wstring TextOf(HWND window) {
-  wchar_t text[512] = L"";
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
-                      &copied);
-  return text;
-}
 
 HWND Shown(const wchar_t* window_class, const wchar_t* title) {
   HWND window = FindWindowW(window_class, title);
@@ -52,19 +47,6 @@ HWND WaitShown(const wchar_t* window_class, const wchar_t* title) {
   Eventually([&] { return (window = Shown(window_class, title)) != nullptr; });
   return window;
 }
-
-BOOL CALLBACK CollectChild(HWND child, LPARAM found) {
-  reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-  return TRUE;
-}
-
-std::vector<HWND> Children(HWND parent) {
-  std::vector<HWND> found;
-  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 // What the person sees of the dialog while the error is shown over it, and after.
 struct Seen {
