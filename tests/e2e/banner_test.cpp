@@ -28,8 +28,8 @@ int WhitePixels(const Image& image, int top, int bottom) {
 }
 
 TEST(Banner, ShowsTheFourLinesAsTheSameFontDrawsThem) {
-  DeleteRecord();
-  ASSERT_TRUE(SetRecord(L"C:\\qm-e2e\\banner\\"));
+  DeleteSetting();
+  ASSERT_TRUE(SetSetting(L"C:\\qm-e2e\\banner\\"));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   HWND main = WaitWindow(updater.Id(), kMainCaption);
@@ -51,7 +51,7 @@ TEST(Banner, ShowsTheFourLinesAsTheSameFontDrawsThem) {
 
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
-  DeleteRecord();
+  DeleteSetting();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class DialogPositionTest : public ::testing::Test {
 TEST_F(DialogPositionTest, IsCentredAgainAtEveryLaterShowing) {
   struct Case {
     const char* what;
-    bool record;  // else the dialog comes first, at start-up, and a folder is chosen there
+    bool saved;  // else the dialog comes first, at start-up, and a folder is chosen there
   };
   const Case cases[] = {{"first shown by the change-folder button", true},
                         {"first shown at start-up", false}};
@@ -48,12 +48,12 @@ TEST_F(DialogPositionTest, IsCentredAgainAtEveryLaterShowing) {
     SCOPED_TRACE(c.what);
     Clean();
     WriteWhole(std::filesystem::path(kGame) / L"mg_data.mbl", "marker");
-    if (c.record) {
-      ASSERT_TRUE(SetRecord(std::wstring(kGame) + L"\\"));
+    if (c.saved) {
+      ASSERT_TRUE(SetSetting(std::wstring(kGame) + L"\\"));
     }
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
-    if (!c.record) {
+    if (!c.saved) {
       HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
       ASSERT_NE(dialog, nullptr);
       EXPECT_TRUE(IsCentred(dialog));

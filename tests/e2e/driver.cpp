@@ -1,5 +1,5 @@
 // Works the real updater as a person would: starts it, finds its windows by caption, reads
-// their texts and geometry, clicks its buttons, and checks the registry record it leaves.
+// their texts and geometry, clicks its buttons, and checks the registry setting it leaves.
 // Runs inside a Wine prefix from C:\qm-e2e, beside a copy of the updater.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -73,7 +73,7 @@ class UpdaterTest : public ::testing::Test {
 
   static void Clean() { CleanUp({kPlanted, kRootMarker}); }
 
-  // Starts the updater with no record and returns its location dialog.
+  // Starts the updater with no setting and returns its location dialog.
   Dialog StartToDialog(Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND window = WaitWindow(updater.Id(), kDialogCaption);
@@ -130,7 +130,7 @@ TEST_F(UpdaterTest, SecondInstanceEndsWithCodeOneWhileFirstRunsAndStartsAfterIt)
   ExpectEndsAfterExit(again, dialog);
 }
 
-TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
+TEST_F(UpdaterTest, WithoutSettingDialogOpensFirstAndClosingItEndsTheProgram) {
   struct Case {
     const char* how;
     void (*close)(const Dialog&);
@@ -147,14 +147,14 @@ TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
     EXPECT_EQ(VisibleWindow(updater.Id(), kMainCaption), nullptr);
     c.close(dialog);
     EXPECT_EQ(updater.WaitExit(), 0u);
-    EXPECT_EQ(ReadRecord(), std::nullopt);
+    EXPECT_EQ(ReadSetting(), std::nullopt);
   }
 }
 
 // The main window: centred by its outer size; scroll bars while its client area is smaller
 // than its controls cover, gone again when it is large enough.
-TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
-  ASSERT_TRUE(SetRecord(L"C:\\somewhere\\"));
+TEST_F(UpdaterTest, WithSettingMainWindowOpensWithoutDialog) {
+  ASSERT_TRUE(SetSetting(L"C:\\somewhere\\"));
   Updater updater;
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
@@ -186,7 +186,7 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
   const std::wstring game = std::wstring(kPlanted) + L"\\dots game";
   const std::wstring log = std::wstring(kPlanted) + L"\\stderr.txt";
   Plant(fs::path(game) / L"mg_data.mbl");
-  ASSERT_TRUE(SetRecord(game + L"\\"));
+  ASSERT_TRUE(SetSetting(game + L"\\"));
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             &inheritable, CREATE_ALWAYS, 0, nullptr);
@@ -213,11 +213,11 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
   EXPECT_EQ(written.find_first_not_of('.'), std::string::npos) << written;
 }
 
-// A record of a non-string type makes both reads fail: each failure is shown by the default
+// A setting of a non-string type makes both reads fail: each failure is shown by the default
 // exception display, and the program goes on (the dialog, then the main window).
 TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
   const DWORD number = 7;
-  ASSERT_TRUE(WriteRecord(REG_DWORD, &number, sizeof(number)));
+  ASSERT_TRUE(WriteSetting(REG_DWORD, &number, sizeof(number)));
   Updater updater;
   const auto expect_error_box = [&](const wchar_t* shot) {
     HWND box = WaitMessageBox(updater.Id());
@@ -332,7 +332,7 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr) << "the search did not end with the main window";
   EXPECT_FALSE(IsWindowVisible(dialog.window));
-  EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\game\\");
+  EXPECT_EQ(ReadSetting(), L"C:\\\\qm-e2e\\planted\\game\\");
 
   // Shown again through the main window: idle, the last progress text kept.
   Click(ChildByText(main, kChangeDestination));
@@ -359,7 +359,7 @@ TEST_F(UpdaterTest, SearchWithoutMarkerShowsNotFoundThenIdle) {
   Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog, L"not-found-message");
   EXPECT_EQ(TextOf(dialog.progress).rfind(kProgressPrefix, 0), 0u);
-  EXPECT_EQ(ReadRecord(), std::nullopt);
+  EXPECT_EQ(ReadSetting(), std::nullopt);
   ExpectEndsAfterExit(updater, dialog);
 }
 
@@ -398,7 +398,7 @@ TEST_F(UpdaterTest, AbortLetInAtTheRootStopsThePass) {
       EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
       EXPECT_TRUE(IsIdle(dialog));
     }
-    EXPECT_EQ(ReadRecord(), c.stored);
+    EXPECT_EQ(ReadSetting(), c.stored);
   }
 }
 
@@ -445,7 +445,7 @@ TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
     });
     ASSERT_TRUE(ended);
     EXPECT_FALSE(message_seen);
-    EXPECT_EQ(ReadRecord(), c.stored);
+    EXPECT_EQ(ReadSetting(), c.stored);
     if (c.stored) {
       ASSERT_NE(main, nullptr);
       CloseBox(main);
@@ -518,7 +518,7 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
   Click(dialog.search_button);
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\R&D && co\\");
+  EXPECT_EQ(ReadSetting(), L"C:\\\\qm-e2e\\planted\\R&D && co\\");
 
   Click(ChildByText(main, kChangeDestination));
   ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
@@ -568,7 +568,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     if (c.stored) {
       EXPECT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
       EXPECT_FALSE(IsWindowVisible(dialog.window));
-      EXPECT_EQ(ReadRecord(), c.stored);
+      EXPECT_EQ(ReadSetting(), c.stored);
       CloseBox(VisibleWindow(updater.Id(), kMainCaption));
       EXPECT_EQ(updater.WaitExit(), 0u);
     } else {
@@ -577,7 +577,7 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
       EXPECT_TRUE(IsWindowVisible(dialog.window));
       EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
       EXPECT_TRUE(IsIdle(dialog));
-      EXPECT_EQ(ReadRecord(), std::nullopt);
+      EXPECT_EQ(ReadSetting(), std::nullopt);
       ExpectEndsAfterExit(updater, dialog);
     }
   }
@@ -632,7 +632,7 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     EXPECT_EQ(fs::is_directory(missing), c.created);
     EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
     EXPECT_TRUE(IsWindowVisible(dialog.window));
-    EXPECT_EQ(ReadRecord(), std::nullopt);
+    EXPECT_EQ(ReadSetting(), std::nullopt);
     ExpectEndsAfterExit(updater, dialog);
   }
 }

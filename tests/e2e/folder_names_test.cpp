@@ -1,5 +1,5 @@
 // Game folders whose names go beyond ASCII, worked end to end against the real updater: the
-// record, the automatic search, the manual choice through the folder picker's folder list,
+// setting, the automatic search, the manual choice through the folder picker's folder list,
 // the update and the messages that name a file. Japanese names whose Shift-JIS form holds the
 // byte of "\" (ソ, 表), and characters outside the BMP (surrogate pairs in UTF-16).
 #include <gtest/gtest.h>
@@ -86,14 +86,14 @@ class FolderNamesTest : public ::testing::Test {
   }
 };
 
-// The recorded folder is the one written into; a file held open there is named in the error
+// The saved folder is the one written into; a file held open there is named in the error
 // exactly, and the update goes through once it is free.
-TEST_F(FolderNamesTest, RecordedFolderIsUpdatedAndNamedInTheError) {
+TEST_F(FolderNamesTest, SavedFolderIsUpdatedAndNamedInTheError) {
   for (const Name& name : kNames) {
     SCOPED_TRACE(name.what);
     Clean();
     const fs::path game = InstallGame(name.folder);
-    ASSERT_TRUE(SetRecord(WithSeparator(game)));
+    ASSERT_TRUE(SetSetting(WithSeparator(game)));
     const fs::path held_file = game / L"mg_gra3.mbl";
     HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -111,7 +111,7 @@ TEST_F(FolderNamesTest, RecordedFolderIsUpdatedAndNamedInTheError) {
 
     UpdateToCompletion(updater, main);
     ExpectGame(game, true);
-    EXPECT_EQ(ReadRecord(), WithSeparator(game));
+    EXPECT_EQ(ReadSetting(), WithSeparator(game));
   }
 }
 
@@ -130,7 +130,7 @@ TEST_F(FolderNamesTest, SearchStoresTheFolderAndShowsItsName) {
     Click(ChildByText(dialog, kSearch));
     HWND main = WaitMain(updater);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(ReadRecord(), met + L"\\");
+    EXPECT_EQ(ReadSetting(), met + L"\\");
 
     // Shown again: the progress text kept from the pass names the folder in full.
     Click(ChildByText(main, kChangeDestination));
@@ -173,7 +173,7 @@ TEST_F(FolderNamesTest, ManualChoiceThroughTheFolderListStoresTheFolder) {
 
     HWND main = WaitMain(updater);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(ReadRecord(), WithSeparator(game));
+    EXPECT_EQ(ReadSetting(), WithSeparator(game));
     UpdateToCompletion(updater, main);
     ExpectGame(game, true);
   }

@@ -121,7 +121,7 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
     Clean();
     const fs::path game = InstallGame(L"keys");
     if (c.window == Window::Main) {
-      ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
+      ASSERT_TRUE(SetSetting(game.wstring() + L"\\"));
     } else {
       WriteWhole(kRootMarker, kMarkerContent);  // the search finds it in the root at once
     }
@@ -162,7 +162,7 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
       case Outcome::Found: {
         HWND main = WaitWindow(updater.Id(), kMainCaption);
         ASSERT_NE(main, nullptr) << "Enter started no search";
-        EXPECT_EQ(ReadRecord(), L"C:\\\\");
+        EXPECT_EQ(ReadSetting(), L"C:\\\\");
         CloseBox(main);
         EXPECT_EQ(updater.WaitExit(), 0u);
         break;
@@ -203,7 +203,7 @@ TEST_F(InputTest, InputDuringTheUpdateIsDroppedAndOneMessageWaitsForThePlayer) {
     SCOPED_TRACE(c.what);
     Clean();
     const fs::path game = InstallGame(L"busy");
-    ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
+    ASSERT_TRUE(SetSetting(game.wstring() + L"\\"));
     HeldFile held(game / L"mg_ogg2.mbl");
     ASSERT_TRUE(held.Held());
 

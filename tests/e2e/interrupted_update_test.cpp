@@ -151,7 +151,7 @@ class CutOff : public testing::TestWithParam<Cut> {
 TEST_P(CutOff, TheNextStartLeavesOneVersionAndNothingOfItsOwn) {
   const Cut& cut = GetParam();
   const fs::path game = InstallGame(kGameName, kLacking);
-  ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
+  ASSERT_TRUE(SetSetting(game.wstring() + L"\\"));
 
   ASSERT_EQ(RunCut(L"update", cut.step, cut.file, cut.next), cut_update::kCutExitCode)
       << "the job was not cut where asked";

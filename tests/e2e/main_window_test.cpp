@@ -82,9 +82,9 @@ class MainWindowTest : public ::testing::Test {
 
 // ---- the run as a player makes it ------------------------------------------------------
 
-TEST_F(MainWindowTest, WithRecordTheUpdateWritesTheFourFilesReportsAndEnds) {
+TEST_F(MainWindowTest, WithSettingTheUpdateWritesTheFourFilesReportsAndEnds) {
   const fs::path game = InstallGame(L"installed");
-  ASSERT_TRUE(SetRecord(WithSeparator(game)));
+  ASSERT_TRUE(SetSetting(WithSeparator(game)));
   ASSERT_EQ(ContentsOf(game), Installed());
   for (const yp::Payload& t : yp::kPayloadList) {
     ASSERT_FALSE(Original(t.resource).empty()) << t.resource;
@@ -100,12 +100,12 @@ TEST_F(MainWindowTest, WithRecordTheUpdateWritesTheFourFilesReportsAndEnds) {
   UpdateToCompletion(updater, main, L"main-completion-message");
   // The four files byte for byte, the marker untouched, nothing else left in the folder.
   EXPECT_EQ(ContentsOf(game), Updated());
-  EXPECT_EQ(ReadRecord(), WithSeparator(game));
+  EXPECT_EQ(ReadSetting(), WithSeparator(game));
 }
 
-// Without a record the dialog comes first; the folder it stores is the one the update writes
+// Without a setting the dialog comes first; the folder it stores is the one the update writes
 // into. Closed without a result, it ends the program before the main window takes input.
-TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesInto) {
+TEST_F(MainWindowTest, WithoutSettingTheDialogFindsTheFolderTheUpdateThenWritesInto) {
   enum class How { Search, Manual, Exit };
   struct Case {
     const char* what;
@@ -142,14 +142,14 @@ TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesIn
       case How::Exit:
         Click(ChildByText(dialog, kExit));
         EXPECT_EQ(updater.WaitExit(), 0u);
-        EXPECT_EQ(ReadRecord(), std::nullopt);
+        EXPECT_EQ(ReadSetting(), std::nullopt);
         EXPECT_EQ(ContentsOf(game), Installed());
         continue;
     }
     const MainWindow main = WaitMain(updater);
     ASSERT_NE(main.window, nullptr);
     EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_EQ(ReadRecord(), stored);
+    EXPECT_EQ(ReadSetting(), stored);
     EXPECT_EQ(ContentsOf(game), Installed());
     UpdateToCompletion(updater, main);
     EXPECT_EQ(ContentsOf(game), Updated());
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     Clean();
     const fs::path before = InstallGame(L"before");
     const fs::path chosen = InstallGame(L"chosen");
-    ASSERT_TRUE(SetRecord(WithSeparator(before)));
+    ASSERT_TRUE(SetSetting(WithSeparator(before)));
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     const MainWindow main = WaitMain(updater);
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     UpdateToCompletion(updater, main);
     const fs::path target = c.choose ? chosen : before;
     const fs::path other = c.choose ? before : chosen;
-    EXPECT_EQ(ReadRecord(), WithSeparator(target));
+    EXPECT_EQ(ReadSetting(), WithSeparator(target));
     EXPECT_EQ(ContentsOf(target), Updated());
     EXPECT_EQ(ContentsOf(other), Installed());
   }
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
 // has changed, the window stays usable, and a second try once the file is free completes.
 TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   const fs::path game = InstallGame(L"held");
-  ASSERT_TRUE(SetRecord(WithSeparator(game)));
+  ASSERT_TRUE(SetSetting(WithSeparator(game)));
   const fs::path held_file = game / L"mg_gra3.mbl";
   HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -223,10 +223,10 @@ TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   EXPECT_EQ(ContentsOf(game), Updated());
 }
 
-// A record of a non-string type fails both reads; each failure is shown and the run goes on.
+// A setting of a non-string type fails both reads; each failure is shown and the run goes on.
 // The dialog in between either stores a folder (the second read then succeeds) or not (the
 // window opens without a folder, and the update refuses to start).
-TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
+TEST_F(MainWindowTest, SettingOfWrongTypeIsShownThenTheDialogDecides) {
   struct Case {
     const char* what;
     bool choose;
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
     Clean();
     const fs::path game = InstallGame(L"retyped");
     const DWORD number = 7;
-    ASSERT_TRUE(WriteRecord(REG_DWORD, &number, sizeof(number)));
+    ASSERT_TRUE(WriteSetting(REG_DWORD, &number, sizeof(number)));
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     ExpectError(updater, wrong_type);
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
 // ---- layout and banner -----------------------------------------------------------------
 
 TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"layout"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"layout"))));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
@@ -343,7 +343,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
   struct ScreenGivenBack {
     ~ScreenGivenBack() { RestoreDisplayMode(); }
   } screen_given_back;
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"small screen"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"small screen"))));
   constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";
   struct Case {
     const wchar_t* desktop;
@@ -413,7 +413,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
 // that direction (and the bar's room may bring the other). The controls never move or stretch,
 // and the banner stays as drawn.
 TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"resized"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"resized"))));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
 // The banner as shown: blue fading row by row to nearly black, ((185 - r) * 255) / 185 in row
 // r, with red and green 0, everywhere but where the four white lines are written.
 TEST_F(MainWindowTest, BannerIsTheGradientWithTheFourLinesInWhite) {
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"banner"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"banner"))));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);

@@ -413,11 +413,11 @@ class ScalingTest : public ::testing::Test {
     ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), static_cast<int>(mode.dmPelsHeight))
         << "the screen is not the display's whole";
     scale_before_ = LogPixels();
-    DeleteRecord();
+    DeleteSetting();
   }
   void TearDown() override {
     EXPECT_EQ(LogPixels(), scale_before_) << "the display scale of before is not back";
-    DeleteRecord();
+    DeleteSetting();
   }
 
   static ::testing::AssertionResult StartedAt(HWND window, int dpi) {
@@ -477,7 +477,7 @@ class AtScale : public ScalingTest, public ::testing::WithParamInterface<int> {
 TEST_P(AtScale, MainWindowIsItsDesignScaledWithTheBannerRedrawnAtTheScale) {
   const DisplayScale scale(Dpi());
   ASSERT_TRUE(scale.Set());
-  ASSERT_TRUE(SetRecord(L"C:\\qm-e2e\\scaled game\\"));
+  ASSERT_TRUE(SetSetting(L"C:\\qm-e2e\\scaled game\\"));
   Updater updater(NulStream());
   const MainWindow main = FindMain(StartToMain(updater));
   ASSERT_NE(main.window, nullptr);
@@ -598,7 +598,7 @@ using DpiChangeTest = ScalingTest;
 TEST_F(DpiChangeTest, MainWindowTakesTheSuggestedRectAndIsLaidOutAgain) {
   const DisplayScale scale(kDesignDpi);
   ASSERT_TRUE(scale.Set());
-  ASSERT_TRUE(SetRecord(L"C:\\qm-e2e\\scaled game\\"));
+  ASSERT_TRUE(SetSetting(L"C:\\qm-e2e\\scaled game\\"));
   Updater updater(NulStream());
   const MainWindow main = FindMain(StartToMain(updater));
   ASSERT_NE(main.window, nullptr);

@@ -26,8 +26,8 @@ constexpr wchar_t kRefusedForm[] = L"QM_REFUSED_FORM";
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { DeleteRecord(); }
-  void TearDown() override { DeleteRecord(); }
+  void SetUp() override { DeleteSetting(); }
+  void TearDown() override { DeleteSetting(); }
 };
 
 // Held by another program, the mutex QMR_SETUP makes the updater end at once with code 1,

@@ -58,10 +58,10 @@ std::vector<HWND> VisibleTopWindows() {
 
 class SystemTest : public ::testing::Test {
  protected:
-  void SetUp() override { DeleteRecord(); }
-  void TearDown() override { DeleteRecord(); }
+  void SetUp() override { DeleteSetting(); }
+  void TearDown() override { DeleteSetting(); }
 
-  // Starts the updater without a record and returns its location dialog.
+  // Starts the updater without a setting and returns its location dialog.
   static HWND StartToDialog(const Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
@@ -118,7 +118,7 @@ TEST_F(SystemTest, DriveWithoutMediaInTheFolderPickerBringsNoSystemBox) {
   EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
-  EXPECT_EQ(ReadRecord(), std::nullopt);
+  EXPECT_EQ(ReadSetting(), std::nullopt);
 }
 
 // The .wow64 runs are worth their time only if the updater really runs under WoW64 there.

@@ -522,7 +522,7 @@ TEST_F(VerifyCli, NamesEachFileThatDiffersFromTheFolder) {
             "yppack: " + (dir_ / "carrier.exe").string() + ": 2 of its 4 files failed the check\n");
 }
 
-// A damaged copy is refused: what it carries is checked one file at a time against the records,
+// A damaged copy is refused: what it carries is checked one file at a time against the digests,
 // and a damaged resource directory stops the check with its cause.
 TEST_F(VerifyCli, RefusesADamagedCopy) {
   const std::string exe = ReadText(dir_ / "carrier.exe");
@@ -548,19 +548,19 @@ TEST_F(VerifyCli, RefusesADamagedCopy) {
       {"a payload for a file one byte shorter",
        at(exePayload) + 2,
        std::string(1, static_cast<char>(exePayload[2] - 1)),
-       {"differs from its EXE_DIGEST record (" + std::to_string(File(kCarried[0]).size()) + " " +
+       {"differs from its EXE_DIGEST digest (" + std::to_string(File(kCarried[0]).size()) + " " +
             Sha256Hex(File(kCarried[0])) + ")",
         "", "", ""},
        "1 of its 4 files failed the check"},
-      {"a record of another digest",
+      {"a digest of another file",
        at(dataDigest),
        dataDigest[0] == '0' ? "1" : "0",
-       {"", "differs from its DAT2_DIGEST record", "", ""},
+       {"", "differs from its DAT2_DIGEST digest", "", ""},
        "1 of its 4 files failed the check"},
-      {"a record that is no record",
+      {"a digest that is none",
        at(graphicsDigest) - 1,
        "x",
-       {"", "", "its GRA3_DIGEST record is damaged", ""},
+       {"", "", "its GRA3_DIGEST digest is damaged", ""},
        "1 of its 4 files failed the check"},
       {"a resource renamed",
        at(audioName) + 8,

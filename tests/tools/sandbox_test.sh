@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # sandbox_test.sh SANDBOX
 # Tests run side by side, each in a sandbox (tools/wine-sandbox.sh), without seeing what another
-# leaves behind. One sandbox leaves the updater's registry record, a drive P: holding the game's
+# leaves behind. One sandbox leaves the updater's registry setting, a drive P: holding the game's
 # marker file, a folder of C: and a mark on its screen; a second one looks for each while the
 # first still runs, a third after it ended. Neither may find any. The first looks for them too:
 # it must find all four, or the looking proves nothing. Run under tools/wine-harness.sh.
@@ -14,7 +14,7 @@ trap 'rm -rf "$talk"' EXIT
 # look: prints one line for each of the four things it finds, as this sandbox sees them.
 look='
   wine reg query "HKCU\Software\Kestrelby\QUILLMOOR" /v GameDir </dev/null >/dev/null 2>&1 &&
-    echo "the registry record"
+    echo "the registry setting"
   for file in P:\\mg_data.mbl C:\\leaked\\mg_data.mbl; do
     wine cmd /c if exist "$file" echo "$file" </dev/null 2>/dev/null | tr -d "\r"
   done
@@ -52,7 +52,7 @@ wait "$leaver"
 "$sandbox" bash -c "$look" >"$talk/after"
 
 failures=0
-expected=$'the registry record\nP:\\mg_data.mbl\nC:\\leaked\\mg_data.mbl\nthe mark on the screen'
+expected=$'the registry setting\nP:\\mg_data.mbl\nC:\\leaked\\mg_data.mbl\nthe mark on the screen'
 if [ "$(cat "$talk/left")" != "$expected" ]; then
   echo "FAIL: the sandbox that left them sees only:" >&2
   cat "$talk/left" >&2

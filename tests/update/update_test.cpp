@@ -85,9 +85,10 @@ TEST(Update, TargetHeldForAMomentIsWaitedOut) {
   ExpectUpdated(folder.path(), before);
 }
 
-// Game folders as other programs and the folder dialogs leave them; `gameDir` is formed from
-// the game folder's path (absolute) or its name (relative to its parent, made current). The
-// parent is a test folder of its own, so that files glued to the folder name land in it.
+// Game folders as other programs, the location dialog and the folder picker leave them; `gameDir`
+// is formed from the game folder's path (absolute) or its name (relative to its parent, made
+// current). The parent is a test folder of its own, so that files glued to the folder name land in
+// it.
 struct FolderForm {
   const char* name;
   std::wstring (*gameDir)(const std::wstring& path, const std::wstring& name);
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{.name = "MissingFolder",
                 .gameDir = [](auto& f) { return f + L"\\absent\\"; },
                 .message = [](auto& f) { return NotGameFolder(f + L"\\absent\\"); }},
-        // The record names a folder the game has left.
+        // The setting names a folder the game has left.
         Failure{.name = "FolderWithoutTheGame",
                 .arrange = [](auto& f) { ASSERT_TRUE(DeleteFileW((f / L"mg_data.mbl").c_str())); },
                 .message = [](auto& f) { return NotGameFolder(f + L"\\"); },
@@ -318,11 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .payloads = kThirdShrunk,
                 .message = [](auto&) { return std::wstring(L"SHRUNK リソースが壊れています"); }},
         Failure{
-            .name = "PayloadWithoutRecord",
+            .name = "PayloadWithoutDigest",
             .payloads = kThirdUnrecorded,
             .message = [](auto&) { return std::wstring(L"UNRECORDED リソースが壊れています"); }},
         Failure{
-            .name = "PayloadWithMalformedRecord",
+            .name = "PayloadWithMalformedDigest",
             .payloads = kThirdMisrecorded,
             .message = [](auto&) { return std::wstring(L"MISRECORDED リソースが壊れています"); }},
         Failure{

@@ -54,11 +54,11 @@ Check CheckPayload(const pe::RcDataResources& resources, const yp::Payload& payl
   const yp::Digest found{static_cast<std::uint32_t>(decoded.size()), *check.sha256};
 
   if (!digestBytes) {
-    check.problems.push_back("the updater carries no " + digestName + " record");
+    check.problems.push_back("the updater carries no " + digestName + " digest");
   } else if (const auto digest = yp::ParseDigest(*digestBytes); !digest) {
-    check.problems.push_back("its " + digestName + " record is damaged");
+    check.problems.push_back("its " + digestName + " digest is damaged");
   } else if (*digest != found) {
-    check.problems.push_back("differs from its " + digestName + " record (" +
+    check.problems.push_back("differs from its " + digestName + " digest (" +
                              yp::FormatDigest(*digest) + ")");
   }
   if (dir) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "ui/toolkit/directory_path.h"
 #include "ui/toolkit/dpi.h"
+#include "ui/toolkit/folder_steps.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/window.h"

@@ -15,33 +15,33 @@
 namespace win32_test {
 namespace {
 
-constexpr wchar_t kRecordKey[] = L"Software\\Kestrelby\\QUILLMOOR";
-constexpr wchar_t kRecordValue[] = L"GameDir";
+constexpr wchar_t kSettingKey[] = L"Software\\Kestrelby\\QUILLMOOR";
+constexpr wchar_t kSettingValue[] = L"GameDir";
 
 }  // namespace
 
-void DeleteRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, kRecordKey); }
+void DeleteSetting() { RegDeleteKeyW(HKEY_CURRENT_USER, kSettingKey); }
 
-bool WriteRecord(DWORD type, const void* data, DWORD size) {
+bool WriteSetting(DWORD type, const void* data, DWORD size) {
   HKEY key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  RegSetValueExW(key, kRecordValue, 0, type, static_cast<const BYTE*>(data), size);
+  RegSetValueExW(key, kSettingValue, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
   return true;
 }
 
-bool SetRecord(const std::wstring& folder) {
-  return WriteRecord(REG_SZ, folder.c_str(),
-                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+bool SetSetting(const std::wstring& folder) {
+  return WriteSetting(REG_SZ, folder.c_str(),
+                      static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
 }
 
-std::optional<std::wstring> ReadRecord() {
+std::optional<std::wstring> ReadSetting() {
   wchar_t buffer[1024];
   DWORD size = sizeof(buffer);
-  if (RegGetValueW(HKEY_CURRENT_USER, kRecordKey, kRecordValue, RRF_RT_REG_SZ, nullptr, buffer,
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingKey, kSettingValue, RRF_RT_REG_SZ, nullptr, buffer,
                    &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
@@ -157,7 +157,7 @@ std::string Original(const wchar_t* resource) {
 }
 
 void CleanUp(std::initializer_list<std::filesystem::path> trees) {
-  DeleteRecord();
+  DeleteSetting();
   for (const auto& tree : trees) {
     std::error_code ignored;
     std::filesystem::remove_all(tree, ignored);

@@ -1,5 +1,5 @@
 // The real updater worked from outside, as the end-to-end drivers do: its process, its windows
-// as a person sees them, the registry record and the game folders of the prefix, the files it
+// as a person sees them, the registry setting and the game folders of the prefix, the files it
 // carries. Everything runs inside the Wine prefix from C:\qm-e2e, beside a copy of the updater
 // (tests/e2e/run-driver.sh puts both there).
 #pragma once
@@ -42,13 +42,13 @@ inline constexpr wchar_t kGames[] = L"C:\\qm-e2e\\games";
 inline constexpr wchar_t kPlanted[] = L"C:\\qm-e2e\\planted";
 inline constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
 
-// ---- registry record -------------------------------------------------------------------
+// ---- registry setting -------------------------------------------------------------------
 
-void DeleteRecord();
+void DeleteSetting();
 // False when the key could not be created.
-bool WriteRecord(DWORD type, const void* data, DWORD size);
-bool SetRecord(const std::wstring& folder);
-std::optional<std::wstring> ReadRecord();
+bool WriteSetting(DWORD type, const void* data, DWORD size);
+bool SetSetting(const std::wstring& folder);
+std::optional<std::wstring> ReadSetting();
 
 // ---- the updater process ---------------------------------------------------------------
 
@@ -129,7 +129,7 @@ std::string OldContent(const wchar_t* file);
 std::filesystem::path InstallGame(const std::wstring& name, const wchar_t* lacking = nullptr);
 Contents Installed(const wchar_t* lacking = nullptr);
 Contents Updated();
-// The folder as the record names it when the updater stores it.
+// The folder as the setting names it when the updater stores it.
 std::wstring WithSeparator(const std::filesystem::path& folder);
 
 // The file the updater (kUpdater) carries as its payload `resource`, decoded and checked against
@@ -137,7 +137,7 @@ std::wstring WithSeparator(const std::filesystem::path& folder);
 // payload or it is not that file. The drivers carry no copies of the game files.
 std::string Original(const wchar_t* resource);
 
-// What a test leaves behind, taken away before and after it: the registry record and the
+// What a test leaves behind, taken away before and after it: the registry setting and the
 // folder trees `trees` (errors ignored: a tree may not be there).
 void CleanUp(std::initializer_list<std::filesystem::path> trees);
 

@@ -1,4 +1,4 @@
-// Folder paths as the directory dialog lists them: from the root down to the folder itself.
+// Folder paths as the folder picker lists them: from the root down to the folder itself.
 // Plain string work on Windows paths, no file system access.
 #pragma once
 

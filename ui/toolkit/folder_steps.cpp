@@ -1,4 +1,4 @@
-#include "ui/toolkit/directory_path.h"
+#include "ui/toolkit/folder_steps.h"
 
 #include "win32/path.h"
 

@@ -18,6 +18,7 @@
 #include "tests/support/win32/eventually.h"
 #include "tests/support/win32/files.h"
 #include "tests/support/win32/saved_key.h"
+#include "tests/support/win32/updater.h"
 #include "tests/support/win32/windows.h"
 #include "win32/error.h"
 
@@ -26,14 +27,14 @@ namespace {
 using win32_test::Children;
 using win32_test::Click;
 using win32_test::Eventually;
+using win32_test::kDialogCaption;
+using win32_test::kExit;
+using win32_test::kFolderPickerTitle;
+using win32_test::kManual;
+using win32_test::kSearch;
 using win32_test::TextOf;
 
 constexpr wchar_t kGame[] = L"D:\\game";
-constexpr wchar_t kCaption[] = L"インストール先不明";
-constexpr wchar_t kSearch[] = L"自動検索";
-constexpr wchar_t kManual[] = L"手動設定";
-constexpr wchar_t kExit[] = L"終了";
-constexpr wchar_t kPickerTitle[] = L"フォルダの選択";
 constexpr int kFolderNameField = 101;  // of the folder picker
 constexpr wchar_t kRefused[] = L"'GameDir' の設定に失敗しました.";
 
@@ -73,7 +74,7 @@ const Way kWays[] = {
     {"Manual",
      [](HWND dialog) {
        Click(FindWindowExW(dialog, nullptr, L"Button", kManual));
-       HWND picker = WaitShown(L"#32770", kPickerTitle);
+       HWND picker = WaitShown(L"#32770", kFolderPickerTitle);
        if (!picker) return;
        SendMessageW(GetDlgItem(picker, kFolderNameField), WM_SETTEXT, 0,
                     reinterpret_cast<LPARAM>(kGame));
@@ -81,7 +82,7 @@ const Way kWays[] = {
      }},
 };
 
-// The game folder is found (by the search or chosen), but the record cannot be stored: the error
+// The game folder is found (by the search or chosen), but the setting cannot be stored: the error
 // is shown by the default exception display, and the dialog stays open, idle and usable.
 class FailedStore : public testing::TestWithParam<Way> {
  protected:
@@ -110,7 +111,7 @@ TEST_P(FailedStore, IsShownAndTheDialogStaysOpenAndIdle) {
   Seen seen;
 
   std::thread person([&] {
-    HWND window = WaitShown(nullptr, kCaption);
+    HWND window = WaitShown(nullptr, kDialogCaption);
     if (window) {
       HWND search = FindWindowExW(window, nullptr, L"Button", kSearch);
       HWND manual = FindWindowExW(window, nullptr, L"Button", kManual);

@@ -27,7 +27,7 @@ namespace picker = ui::folder_picker;
 constexpr wchar_t kTestsRoot[] = L"C:\\qm-picker-tests";
 constexpr wchar_t kPrompt[] = L"指定されたディレクトリが存在しません。作成しますか？";
 constexpr wchar_t kHelpTitle[] = L"ヘルプ";
-// The second drive of the test prefix (see directory_dialog.cmake), holding only "inner".
+// The second drive of the test prefix (see folder_picker.cmake), holding only "inner".
 constexpr wchar_t kSecondDrive[] = L"Q:";
 
 std::wstring CurrentFolder() {

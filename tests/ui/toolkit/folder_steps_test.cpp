@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/directory_path.h"
+#include "ui/toolkit/folder_steps.h"
 
 namespace {
 
