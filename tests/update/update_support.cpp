@@ -73,9 +73,11 @@ void ExpectUpdated(const std::wstring& folder, const Snapshot& before) {
   }
   for (const auto& [name, entry] : before) {  // the game's other files are untouched
     if (!after.contains(name)) continue;
+    // The binding is named in the capture: the clang of tools/tidy-check.sh (14) cannot capture
+    // a structured binding.
     const bool target =
         std::any_of(std::begin(update::kPayloadList), std::end(update::kPayloadList),
-                    [&](const update::Payload& p) { return name == p.file; });
+                    [&file = name](const update::Payload& p) { return file == p.file; });
     if (!target) {
       EXPECT_EQ(after.at(name), entry) << win32::WideToUtf8(name);
     }
