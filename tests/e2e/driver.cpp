@@ -215,7 +215,7 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
 
 // A setting of a non-string type makes both reads fail: each failure is shown by the default
 // exception display, and the program goes on (the dialog, then the main window).
-TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
+TEST_F(UpdaterTest, UserFacingErrorsAreShownAndTheProgramGoesOn) {
   const DWORD number = 7;
   ASSERT_TRUE(WriteSetting(REG_DWORD, &number, sizeof(number)));
   Updater updater;

@@ -67,7 +67,7 @@ void WriteFaultBuild() {
   WriteWhole(kFaultBuild, std::string_view(bytes, SizeofResource(nullptr, found)));
 }
 
-// The platform error raised when the system refuses to create the main window, or the
+// The user-facing error raised when the system refuses to create the main window, or the
 // location dialog after it, leaves the windows' creation: it is shown by the default
 // exception display, and the program then ends with code 0.
 TEST_F(StartupTest, AnExceptionLeavingStartUpIsShownAndTheExitCodeIsZero) {

@@ -288,7 +288,7 @@ TEST_F(DrivePass, StoreFailurePropagatesAndLeavesTheViewSearching) {
   try {
     gamefolder::RunDrivePass(view);
     ADD_FAILURE() << "no exception";
-  } catch (const win32::PlatformError& e) {
+  } catch (const win32::UserFacingError& e) {
     EXPECT_EQ(e.Message(), L"キー QUILLMOOR の作成に失敗しました");
   }
   EXPECT_EQ(view.calls, std::vector<std::string>{"searching"});

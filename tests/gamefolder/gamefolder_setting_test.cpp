@@ -84,7 +84,7 @@ void DenyFullAccess(const wchar_t* path) {
 std::wstring RaisedText(void (*operation)()) {
   try {
     operation();
-  } catch (const win32::PlatformError& e) {
+  } catch (const win32::UserFacingError& e) {
     return e.Message();
   }
   return L"(nothing raised)";

@@ -27,9 +27,9 @@ Snapshot Take(const std::wstring& folder) {
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool folder_entry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     snapshot[name] = {found.dwFileAttributes,
-                      folderEntry ? std::nullopt : ReadWhole(folder + L"\\" + name)};
+                      folder_entry ? std::nullopt : ReadWhole(folder + L"\\" + name)};
   } while (FindNextFileW(find.get(), &found));
   return snapshot;
 }
@@ -82,15 +82,15 @@ void ExpectUpdated(const std::wstring& folder, const Snapshot& before) {
       EXPECT_EQ(after.at(name), entry) << win32::WideToUtf8(name);
     }
   }
-  Snapshot expectedNames = before;
-  for (const update::Payload& p : update::kPayloadList) expectedNames[p.file];
-  EXPECT_EQ(Names(after), Names(expectedNames)) << "the update left files of its own";
+  Snapshot expected_names = before;
+  for (const update::Payload& p : update::kPayloadList) expected_names[p.file];
+  EXPECT_EQ(Names(after), Names(expected_names)) << "the update left files of its own";
 }
 
 std::wstring Message(const std::function<void()>& run, unsigned long* error) {
   try {
     run();
-  } catch (const win32::PlatformError& e) {
+  } catch (const win32::UserFacingError& e) {
     if (error) *error = e.SystemError();
     return e.Message();
   }

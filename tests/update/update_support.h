@@ -64,7 +64,7 @@ void SeedGameFolder(const std::wstring& folder);
 // packed from, that the other files of `before` are untouched, and that nothing else is left.
 void ExpectUpdated(const std::wstring& folder, const Snapshot& before);
 
-// The message of the win32::PlatformError that `run` raises, or "(no exception)"; with its
+// The message of the win32::UserFacingError that `run` raises, or "(no exception)"; with its
 // system error code when `error` is given.
 std::wstring Message(const std::function<void()>& run, unsigned long* error = nullptr);
 

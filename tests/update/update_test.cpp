@@ -63,7 +63,7 @@ TEST(Update, LeftoversAtItsNamesAreRemovedNeverWrittenInto) {
     ASSERT_TRUE(
         CreateHardLinkW((folder / name).c_str(), (outside / L"precious.dat").c_str(), nullptr));
   }
-  const Snapshot outsideBefore = Take(outside.path());
+  const Snapshot outside_before = Take(outside.path());
 
   update::RunUpdate(folder.path());
   ExpectUpdated(folder.path(), before);
@@ -71,7 +71,7 @@ TEST(Update, LeftoversAtItsNamesAreRemovedNeverWrittenInto) {
   ASSERT_TRUE(precious);
   EXPECT_TRUE(std::string(precious->begin(), precious->end()) == "not the game's")
       << "written through a second name";
-  EXPECT_EQ(Names(Take(outside.path())), Names(outsideBefore));
+  EXPECT_EQ(Names(Take(outside.path())), Names(outside_before));
 }
 
 // Held for about a second: waited out. Held for the whole update: see TargetInUse below.
@@ -173,9 +173,9 @@ std::wstring NotGameFolder(const std::wstring& folder) {
 // What the update needs on drive `root` and what is free there, as its message gives them.
 std::wstring NotEnoughSpace(const wchar_t* root) {
   ULARGE_INTEGER free;
-  DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
+  DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
   if (!GetDiskFreeSpaceExW(root, &free, nullptr, nullptr) ||
-      !GetDiskFreeSpaceW(root, &sectors, &bytes, &freeClusters, &clusters)) {
+      !GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters)) {
     return L"(free space unknown)";
   }
   const std::uint64_t cluster = std::uint64_t{sectors} * bytes;
@@ -362,12 +362,12 @@ TEST_P(LinkAtItsNames, IsRefusedAndNeverFollowed) {
   ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   SeedGameFolder(folder);
   const Snapshot before = Take(folder);
-  const Snapshot outsideBefore = Take(outside);
-  ASSERT_FALSE(outsideBefore.empty());
+  const Snapshot outside_before = Take(outside);
+  ASSERT_FALSE(outside_before.empty());
 
   EXPECT_EQ(Message([&] { update::RunUpdate(folder); }), GetParam().message(link));
   EXPECT_EQ(Take(folder), before);
-  EXPECT_EQ(Take(outside), outsideBefore);
+  EXPECT_EQ(Take(outside), outside_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

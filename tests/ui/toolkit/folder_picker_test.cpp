@@ -193,7 +193,7 @@ class FolderPickerTest : public testing::Test {
       ++asked_;
       const Reply reply = replies_.empty() ? Reply::kNo : replies_.front();
       if (!replies_.empty()) replies_.pop_front();
-      if (reply == Reply::kRaise) throw win32::PlatformError(L"質問に答えられません");
+      if (reply == Reply::kRaise) throw win32::UserFacingError(L"質問に答えられません");
       return reply == Reply::kYes;
     });
   }
@@ -387,7 +387,7 @@ TEST_F(FolderPickerTest, AnEmptyNameConfirmedRaisesOnceTheDialogHasClosed) {
       EXPECT_TRUE(p.WaitUntilClosed());
     });
     FAIL() << "no exception";
-  } catch (const win32::PlatformError& e) {
+  } catch (const win32::UserFacingError& e) {
     EXPECT_EQ(e.Message(), L"ディレクトリを作成できません");
     EXPECT_FALSE(IsWindow(dialog));
   }
@@ -407,7 +407,7 @@ TEST_F(FolderPickerTest, AFailingQuestionIsRaisedOnceTheDialogHasClosed) {
       EXPECT_TRUE(p.WaitUntilClosed());
     });
     FAIL() << "no exception";
-  } catch (const win32::PlatformError& e) {
+  } catch (const win32::UserFacingError& e) {
     EXPECT_EQ(e.Message(), L"質問に答えられません");
     EXPECT_FALSE(IsWindow(dialog));
   }
