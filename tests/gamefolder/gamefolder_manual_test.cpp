@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"CurrentFolder", {L"@\\mg_data.mbl"}, L"@", L".", L"@\\"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A drive root as the folder picker gives it already ends with its separator.
-TEST(ManualChoiceOfARoot, TestsAndStoresTheRootWithTwoBackslashes) {
+// A drive root as the folder picker gives it already ends with its separator: the marker is
+// looked for right under it, and the setting gets one more, as it does for every folder.
+TEST(ManualChoiceOfARoot, FindsTheMarkerAtTheRootAndStoresItWithTwoBackslashes) {
   win32_test::SavedKey saved{L"Software\\Kestrelby"};
   constexpr wchar_t kRootMarker[] = L"C:\\mg_data.mbl";
   ASSERT_EQ(GetFileAttributesW(kRootMarker), INVALID_FILE_ATTRIBUTES) << "left over";
