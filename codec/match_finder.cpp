@@ -71,34 +71,61 @@ struct Match {
   std::uint32_t distance = 0;
 };
 
-// A binary search tree of the suffixes within reach, one per hash of their first three bytes.
-// Each new position becomes the root and the old tree is split around it, so every path from a
-// root runs from newer to older positions: a walk may stop at the first node out of reach, and
-// the links of positions out of reach can be reused. A node that matches the new position as
-// far as a comparison can go is replaced by it, since the newer one serves every later search
-// as well and stays in reach longer. The positions in reach alone fix the tree's shape within
-// reach, so a search gives the same answer however long ago the tree was started.
+// A binary search tree of the suffixes within reach, one per hash of their first kTreePrefix
+// bytes, and beside it, for the matches shorter than that, a chain per hash of the first three
+// bytes, and one of the first four, newest first: the trees split by five bytes are smaller, so
+// their walks are shorter, while a match of three or four bytes only is nearly always the newest
+// position of its chain. Each new position becomes the root and the old tree is split around
+// it, so every path from a root runs from newer to older positions: a walk may stop at the
+// first node out of reach, and the links of positions out of reach can be reused. A node that
+// matches the new position as far as a comparison can go is replaced by it, since the newer one
+// serves every later search as well and stays in reach longer. The positions in reach alone fix
+// the tree's shape within reach, so a search gives the same answer however long ago the tree
+// was started.
 class SuffixTree {
  public:
   explicit SuffixTree(const std::uint8_t* buffer)
-      : buffer_(buffer), heads_(std::size_t{1} << kHashBits), children_(kReachSlots) {}
+      : buffer_(buffer),
+        heads_(std::size_t{1} << kHashBits),
+        shortHeads_(kShortChains << kHashBits),
+        children_(kReachSlots),
+        shortOlder_(kShortChains * kReachSlots) {}
 
   // Empties the tree. Only the heads need clearing: a walk reads no node it has not reached
   // from a head.
-  void Reset() { std::fill(heads_.begin(), heads_.end(), 0); }
+  void Reset() {
+    std::fill(heads_.begin(), heads_.end(), 0);
+    std::fill(shortHeads_.begin(), shortHeads_.end(), 0);
+  }
 
-  // Asks for the head of position `pos` (with at least kMinMatch bytes left) to be brought near
+  // Asks for the heads of position `pos` (with at least kMinMatch bytes left) to be brought near
   // ahead of its insertion: the heads fill more than the nearest cache.
-  void Prefetch(std::uint32_t pos) const { __builtin_prefetch(&heads_[Hash3(buffer_ + pos)]); }
+  void Prefetch(std::uint32_t pos) const {
+    const std::uint64_t word = Word(buffer_ + pos);
+    __builtin_prefetch(&heads_[Hash(word, kTreePrefix)]);
+    for (std::size_t chain = 0; chain < kShortChains; ++chain) {
+      __builtin_prefetch(&shortHeads_[chain << kHashBits | Hash(word, kMinMatch + chain)]);
+    }
+  }
 
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
   // match may count) and returns its longest match among the positions in reach. Adds the nodes
   // it compared to `steps`.
-  Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
+  [[gnu::always_inline]] Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
     const std::uint8_t* const cur = buffer_ + pos;
-    std::uint32_t& head = heads_[Hash3(cur)];
+    // Near the end the hashes read some of the zeros that follow the file; a position with
+    // fewer than kTreePrefix bytes left has only matches as short as that, which its chains find.
+    const std::uint64_t word = Word(cur);
+    std::uint32_t& head = heads_[Hash(word, kTreePrefix)];
     std::uint32_t node = head;
     head = pos;
+    std::array<std::uint32_t, kShortChains> newest;
+    for (std::size_t chain = 0; chain < kShortChains; ++chain) {
+      std::uint32_t& short_head = shortHeads_[chain << kHashBits | Hash(word, kMinMatch + chain)];
+      newest[chain] = short_head;
+      shortOlder_[chain * kReachSlots + pos % kReachSlots] = short_head;
+      short_head = pos;
+    }
     // Where the next node found below (above) the new position is to be linked, and the common
     // length of the nearest node known below (above) it. Every node left to visit lies between
     // those two, so it shares at least the shorter of the two lengths.
@@ -109,6 +136,21 @@ class SuffixTree {
     Match best;
     // Position 0 stands for "no node": it is always out of reach of inserted positions.
     const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
+    // The newest match of the longest of the short lengths there is, where the tree found none
+    // as long.
+    const auto with_short = [&] {
+      for (std::size_t chain = std::min(kShortChains, cap - kMinMatch + 1); chain-- > 0;) {
+        const std::size_t length = kMinMatch + chain;
+        if (best.length >= length) return best;
+        for (std::uint32_t other = newest[chain]; other >= oldest;
+             other = shortOlder_[chain * kReachSlots + other % kReachSlots]) {
+          if (CommonLength(buffer_ + other, cur, 0, length) == length) {
+            return Match{length, pos - other};
+          }
+        }
+      }
+      return best;
+    };
     for (; node >= oldest; ++steps) {
       const std::uint8_t* const other = buffer_ + node;
       const Comparison c = Compare(other, cur, std::min(below_length, above_length), cap);
@@ -117,7 +159,7 @@ class SuffixTree {
       if (c.length == cap) {
         *below_link = children[kBelow];
         *above_link = children[kAbove];
-        return best;
+        return with_short();
       }
       // The nodes between this one and the new position lie in its subtree on their side.
       if (!c.above) {
@@ -134,23 +176,26 @@ class SuffixTree {
     }
     *below_link = 0;
     *above_link = 0;
-    return best;
+    return with_short();
   }
 
  private:
   static constexpr int kHashBits = 16;
+  static constexpr std::size_t kTreePrefix = 5;
+  static constexpr std::size_t kShortChains = kTreePrefix - kMinMatch;
   static constexpr std::size_t kBelow = 0;  // the subtree of suffixes that sort below a node
   static constexpr std::size_t kAbove = 1;  // ... and above
 
-  static std::uint32_t Hash3(const std::uint8_t* p) {
-    const std::uint32_t v =
-        std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
-    return (v * 2654435761u) >> (32 - kHashBits);
+  // The hash of the first `length` bytes of `word`.
+  static std::uint32_t Hash(std::uint64_t word, std::size_t length) {
+    return static_cast<std::uint32_t>(((word << (64 - 8 * length)) * kMix1) >> (64 - kHashBits));
   }
 
   const std::uint8_t* buffer_;
   std::vector<std::uint32_t> heads_;
+  std::vector<std::uint32_t> shortHeads_;               // per short chain and hash
   std::vector<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
+  std::vector<std::uint32_t> shortOlder_;  // per short chain and slot: the next older of its chain
 };
 
 // For every copy length of the table from its entry kFirst on, the positions in reach whose

@@ -45,6 +45,23 @@ using Picks = std::uint8_t __attribute__((vector_size(kPlaces)));
 constexpr std::size_t kRowRing = 256;
 static_assert(kRowRing > yp::kMaxCopyLength);
 
+// The best items of a position, one per place, as the parse leaves them: one byte, kSamePicks
+// and the item, where every place has the same best item (nearly every position: with no match,
+// always), or else the item of each place, the first of which never has kSamePicks set. The
+// records of the positions follow each other in order, written from the end of the file back.
+// Most of an array of every place's item would never be read, and the whole of it costs the
+// process a page fault per 512 positions.
+constexpr std::uint8_t kSamePicks = 0x80;
+static_assert(kLengthCodes + 1 < kSamePicks);
+
+const std::uint8_t* NextRecord(const std::uint8_t* record) {
+  return record + ((*record & kSamePicks) != 0 ? 1 : kPlaces);
+}
+
+std::uint32_t PickAt(const std::uint8_t* record, std::size_t place) {
+  return (*record & kSamePicks) != 0 ? *record & ~kSamePicks : record[place];
+}
+
 // The shortest copy length that covers `left` bytes (a copy may run past the end of the file).
 std::size_t CoveringCode(std::size_t left) {
   std::size_t code = 0;
@@ -55,13 +72,15 @@ std::size_t CoveringCode(std::size_t left) {
 // Backward over the file of `n` bytes, close behind the search: the cheapest encoding of
 // data[p..] for each place of the group at which its first item falls. Only the longest match at
 // a position matters, since every copy costs the same and each shorter table length is a prefix
-// of it. Leaves in `choice` the best item per position and place, and returns the stream length
-// of the whole file.
+// of it. Writes the records of the best items backward from `records` (room for n * kPlaces
+// bytes before it and kPlaces more), moves it to the first one, and returns the stream length of
+// the whole file.
 // Built for a wider vector unit too where the processor has one; the results are the same.
 __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
-    std::size_t n, MatchSearch& search, std::uint8_t* choice,
+    std::size_t n, MatchSearch& search, std::uint8_t*& records,
     const std::function<void(std::size_t)>& progress) {
   const LongestMatches& matches = search.matches();
+  std::uint8_t* record = records;  // a copy the compiler need not reload after every write
   std::vector<Costs> rows(kRowRing, Costs{});            // the end of the file costs nothing
   const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
   std::size_t ready = n;                                 // the matches are final from here on
@@ -86,8 +105,17 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     const Costs ahead = (best & ~kChoiceMask) + group_cost;
     rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
     const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
-    std::memcpy(choice + p * kPlaces, &picks, kPlaces);
+    // Both kinds of record written alike, without a branch that would mispredict.
+    std::uint64_t each;
+    static_assert(sizeof each == kPlaces);
+    std::memcpy(&each, &picks, kPlaces);
+    const std::uint64_t first = each & 0xFF;
+    const bool same = each == first * 0x0101010101010101u;
+    std::memcpy(record - kPlaces, &each, kPlaces);
+    record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
+    record -= same ? 1 : kPlaces;
   }
+  records = record;
   // Row 0 as seen from the place before place 0.
   return rows[0][kPlaces - 1] >> kChoiceBits;
 }
@@ -112,10 +140,12 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
     searched = done;
     report();
   });
-  // Written in full before it is read: no need to clear it first.
-  const auto choice = std::make_unique_for_overwrite<std::uint8_t[]>(n * kPlaces);
+  // Written before it is read, and only its end is: no need to clear it, and the pages never
+  // written cost nothing.
+  const auto choice = std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * kPlaces);
+  std::uint8_t* first = choice.get() + (n + 1) * kPlaces;
   const std::uint32_t stream_length =
-      n == 0 ? 0 : ChooseItems(n, search, choice.get(), [&](std::size_t done) {
+      n == 0 ? 0 : ChooseItems(n, search, first, [&](std::size_t done) {
         parsed = done;
         report();
       });
@@ -134,11 +164,17 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   std::size_t at = yp::kHeaderSize;
   std::size_t flag_at = 0;
   std::size_t p = 0;
+  const std::uint8_t* record = first;  // of position p
   for (std::size_t place = 0; p < n || place != 0; place = (place + 1) % kPlaces) {
     if (place == 0) flag_at = at++;
-    const std::uint32_t c = p < n ? choice[p * kPlaces + place] : kLiteral;
+    const std::uint32_t c = p < n ? PickAt(record, place) : kLiteral;
     if (c == kLiteral) {
-      out[at++] = p < n ? data[p++] : 0;
+      if (p < n) {
+        out[at++] = data[p++];
+        record = NextRecord(record);
+      } else {
+        out[at++] = 0;
+      }
       continue;
     }
     const std::size_t code = c - 1u;
@@ -146,7 +182,8 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
     out[flag_at] = static_cast<std::uint8_t>(out[flag_at] | 0x80u >> place);
     out[at++] = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
     out[at++] = static_cast<std::uint8_t>(distance >> 4);
-    p += std::min<std::size_t>(yp::kLengthTable[code], n - p);
+    const std::size_t next = p + std::min<std::size_t>(yp::kLengthTable[code], n - p);
+    for (; p < next; ++p) record = NextRecord(record);
   }
   if (progress) progress(2 * n, 2 * n);
   return out;

@@ -260,6 +260,9 @@ TEST(Pack, IsOptimalOnLargerFiles) {
       {"records searched by the hash chains", Records(640)},
       {"text searched by the hash chains", Concat(Records(300), Text(4000))},
       {"text", Text(5000)},
+      // Thousands of distinct short strings within reach, so that some share a hash with the
+      // one searched for, newer than its own match.
+      {"random letters", Random(6000, 14, 20)},
       {"long copies of changed blocks", ChangedCopies()},
       // At the start of the block's last copy (256 bytes: two copies of 128) a newer, changed
       // copy matches 100 bytes and the block itself all: the newer one may not hide the older.

@@ -20,6 +20,34 @@ class VectorSink final : public yp::ByteSink {
   Bytes& out_;
 };
 
+// Compares what is decoded with the file it should be, as it comes.
+class ComparingSink final : public yp::ByteSink {
+ public:
+  explicit ComparingSink(std::span<const std::uint8_t> expected) : expected_(expected) {}
+  void Append(const std::uint8_t* src, std::size_t n) override {
+    same_ = same_ && n <= expected_.size() - at_ &&
+            std::equal(src, src + n, expected_.begin() + static_cast<std::ptrdiff_t>(at_));
+    at_ += n;
+  }
+  // Whether everything appended was the file, and all of it.
+  bool Same() const { return same_ && at_ == expected_.size(); }
+
+ private:
+  std::span<const std::uint8_t> expected_;
+  std::size_t at_ = 0;
+  bool same_ = true;
+};
+
+// Decodes `payload` as the updater does into `sink`; false when it is truncated.
+bool DecodeInto(std::span<const std::uint8_t> payload, yp::ByteSink& sink,
+                const std::function<void(std::size_t done, std::size_t total)>& progress) {
+  auto state = std::make_unique<yp::DecoderState>();
+  yp::SpanSource source(payload.data(), payload.size());
+  yp::Prime(*state, source);
+  state->sink = &sink;
+  return yp::DecodePayload(*state, progress) == yp::DecodeResult::Complete;
+}
+
 // The number of stream bytes up to the end of the group that completes a file of `decoded_size`
 // bytes, none for an empty file, which the packer writes as the bare header; nothing when the
 // stream ends before a byte the file depends on. Only flag bytes and length codes are read.
@@ -53,12 +81,13 @@ std::string AsciiName(const wchar_t* name) {
 
 bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
             const std::function<void(std::size_t done, std::size_t total)>& progress) {
-  auto state = std::make_unique<yp::DecoderState>();
-  yp::SpanSource source(payload.data(), payload.size());
-  yp::Prime(*state, source);
   VectorSink sink(out);
-  state->sink = &sink;
-  return yp::DecodePayload(*state, progress) == yp::DecodeResult::Complete;
+  return DecodeInto(payload, sink, progress);
+}
+
+bool DecodesTo(std::span<const std::uint8_t> payload, std::span<const std::uint8_t> expected) {
+  ComparingSink sink(expected);
+  return DecodeInto(payload, sink, {}) && sink.Same();
 }
 
 std::optional<std::string> NotAsPacked(std::span<const std::uint8_t> payload) {

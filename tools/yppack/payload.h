@@ -19,6 +19,10 @@ namespace yppack {
 bool Decode(std::span<const std::uint8_t> payload, Bytes& out,
             const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
+// Whether `payload` decodes as the updater decodes it, completely, to exactly `expected`. Keeps
+// none of what it decodes: compared as it comes, it costs no memory of the file's size.
+bool DecodesTo(std::span<const std::uint8_t> payload, std::span<const std::uint8_t> expected);
+
 // A name of the payload list (ASCII) as a narrow string.
 std::string AsciiName(const wchar_t* name);
 

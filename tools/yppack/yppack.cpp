@@ -141,8 +141,7 @@ void PackFile(const std::string& in, const std::string& out) {
                             std::to_string(kMaxIncompressibleSize) + " bytes)");
     }
   }
-  Bytes check;
-  if (!yppack::Decode(payload, check) || check != data) {
+  if (!yppack::DecodesTo(payload, data)) {
     throw Failure(in, "internal error: the packed payload does not unpack to the file");
   }
   yppack::WriteFileAtomically(out, payload);
