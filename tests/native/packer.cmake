@@ -13,3 +13,11 @@ target_compile_definitions(packer_cli_test PRIVATE YPPACK_PATH="$<TARGET_FILE:yp
 add_dependencies(packer_cli_test yppack carrier)
 qm_warnings(packer_cli_test)
 gtest_discover_tests(packer_cli_test)
+
+# yppack's check of what it packed, on payloads that differ from the file in every way.
+add_executable(yppack_payload_test ${CMAKE_CURRENT_LIST_DIR}/yppack_payload_test.cpp
+                                   ${PROJECT_SOURCE_DIR}/tools/yppack/payload.cpp)
+target_include_directories(yppack_payload_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(yppack_payload_test PRIVATE yp_packer yp_decoder GTest::gtest_main)
+qm_warnings(yppack_payload_test)
+gtest_discover_tests(yppack_payload_test)
