@@ -17,14 +17,15 @@ cd "$(dirname "$0")/.."
 yppack=${QM_YPPACK:-build/native/tools/yppack/yppack}
 cpu=${QM_BENCH_CPU:-$(($(nproc) - 1))}
 runs=${QM_BENCH_RUNS:-7}
+command -v lz4 >/dev/null || { echo "pack_vs_lz4: lz4 is not installed (tools/deps.sh)" >&2; exit 1; }
+[ -x "$yppack" ] || { echo "pack_vs_lz4: build $yppack first (make native)" >&2; exit 1; }
 files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
-  files=(build/native/samples/{quillmoor.exe,mg_data2.mbl,mg_gra3.mbl,mg_ogg2.mbl})
+  # The sample files by the payload list's names, as the build read them ("resource file" lines).
+  while read -r _ file; do files+=("build/native/samples/$file"); done <build/native/payload_list.txt
   large=/usr/lib/i386-linux-gnu/wine/i386-windows/shell32.dll
   [ -e "$large" ] && files+=("$large")
 fi
-command -v lz4 >/dev/null || { echo "pack_vs_lz4: lz4 is not installed (tools/deps.sh)" >&2; exit 1; }
-[ -x "$yppack" ] || { echo "pack_vs_lz4: build $yppack first (make native)" >&2; exit 1; }
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
