@@ -13,11 +13,12 @@ constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
 constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
 constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
 constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
+constexpr std::size_t kOutputSlack = DecoderState::kOutputSlack;
 // A group may read its own bytes, one byte past its last item (every item reads two) and the
 // wide move of a literal among them.
 static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
-static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
+static_assert(kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
 
 // The two bytes at p as one little-endian number: a copy's length code and distance.
 unsigned ReadU16(const std::uint8_t* p) {
@@ -303,6 +304,38 @@ DecodeResult DecodePayload(
   std::uint32_t groups = 0;
   std::uint32_t reports = 0;
 
+  // To a sink with room in place, the middle of the file is written where it goes: from when
+  // the sink holds a whole ring of history until slack before the file's end, so that no byte
+  // is copied twice. The stretch stops every few blocks, as the ring would, to report progress.
+  std::uint8_t* direct = nullptr;      // where the stretch written in place began, while it lasts
+  std::uint8_t* direct_end = nullptr;  // the least the stretch must stay before
+  bool direct_tried = false;
+
+  // Brings the input near the end of the delivered bytes on, if there is more; false if not.
+  const auto refill = [&](const std::uint8_t* inLimit) {
+    if (in < inLimit) return false;
+    if (inPlace) {
+      const std::size_t left = static_cast<std::size_t>(inEnd - in);
+      std::memcpy(window, in, left);
+      in = inStart = window;
+      inEnd = window + left;
+      inPlace = false;
+      return true;
+    }
+    if (sourceEnded) return false;
+    // The few bytes left go to the front when the window has no room for another read.
+    std::size_t filled = static_cast<std::size_t>(inEnd - window);
+    if (kInputWindow + kInputMargin - filled < kHalfWindow) {
+      filled = static_cast<std::size_t>(inEnd - in);
+      std::memmove(window, in, filled);
+      in = window;
+    }
+    const std::size_t got = state.source->Read(window + filled, kHalfWindow);
+    inEnd = window + filled + got;
+    sourceEnded = got < kHalfWindow;
+    return true;
+  };
+
   const auto report = [&] {
     // One report after the first group and one more for every further kProgressGroups.
     const std::uint32_t due = (groups + kProgressGroups - 1) / kProgressGroups;
@@ -313,7 +346,10 @@ DecodeResult DecodePayload(
 
   for (;;) {
     const std::uint8_t* const dstStart = dst;
-    std::uint8_t* const dstLimit = dst + std::min<std::size_t>(outEnd - dst, size - produced);
+    std::uint8_t* const dstLimit =
+        dst + (direct != nullptr
+                   ? std::min<std::size_t>(direct_end - dst, kOutputBlocks * kHalfWindow)
+                   : std::min<std::size_t>(outEnd - dst, size - produced));
     const std::uint8_t* const inLimit =
         inEnd - std::min<std::size_t>(inEnd - inStart, kInputMargin);
     const Cursors next = DecodeGroups({in, dst}, inLimit, dstLimit, groups);
@@ -321,26 +357,22 @@ DecodeResult DecodePayload(
     dst = next.dst;
     produced += static_cast<std::uint32_t>(dst - dstStart);
 
+    if (direct != nullptr) {
+      if (dst >= direct_end || (in >= inLimit && !refill(inLimit))) {
+        // Back to the ring for the end of the file, with the history the sink holds.
+        state.sink->Commit(static_cast<std::size_t>(dst - direct));
+        appended = produced;
+        std::memcpy(out, dst - kRingSize, kRingSize);
+        dst = unappended = block;
+        direct = nullptr;
+      }
+      report();
+      continue;
+    }
+
     // Another group is due (the first one always is, even for an empty file).
     if (produced < size || groups == 0) {
-      if (in >= inLimit && inPlace) {
-        const std::size_t left = static_cast<std::size_t>(inEnd - in);
-        std::memcpy(window, in, left);
-        in = inStart = window;
-        inEnd = window + left;
-        inPlace = false;
-      } else if (in >= inLimit && !sourceEnded) {
-        // The few bytes left go to the front when the window has no room for another read.
-        std::size_t filled = static_cast<std::size_t>(inEnd - window);
-        if (kInputWindow + kInputMargin - filled < kHalfWindow) {
-          filled = static_cast<std::size_t>(inEnd - in);
-          std::memmove(window, in, filled);
-          in = window;
-        }
-        const std::size_t got = state.source->Read(window + filled, kHalfWindow);
-        inEnd = window + filled + got;
-        sourceEnded = got < kHalfWindow;
-      } else if (dst < outEnd) {
+      if (!refill(inLimit) && dst < outEnd) {
         // Near the end of the stream. Decode the group alone and make sure every byte of it
         // that the file depends on was there; padding after the file's end may be missing.
         const std::uint8_t* const groupStart = in;
@@ -377,6 +409,19 @@ DecodeResult DecodePayload(
       std::memmove(out, unappended - kRingSize, kRingSize + keep);
       unappended = block;
       dst = block + keep;
+    }
+
+    if (!direct_tried && appended >= kRingSize && size - appended > kOutputSlack + kHalfWindow) {
+      direct_tried = true;
+      const std::span<std::uint8_t> room = state.sink->InPlace();
+      if (room.size() >= size - appended) {
+        // The bytes not yet appended go first, where they belong.
+        const std::size_t pending = static_cast<std::size_t>(dst - unappended);
+        std::memcpy(room.data(), unappended, pending);
+        direct = room.data();
+        direct_end = direct + (size - appended) - kOutputSlack;
+        dst = direct + pending;
+      }
     }
   }
 
