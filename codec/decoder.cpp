@@ -31,11 +31,19 @@ unsigned ReadU16(const std::uint8_t* p) {
   }
 }
 
-// Moves kWideCopy bytes through a register, so that the source may overlap the destination.
+// Moves kWideCopy bytes through registers, so that the source may overlap the destination. In
+// machine words: a 32-bit build without vector registers kept a byte array here on the stack and
+// stored every move there too, for nothing; x86-64 still makes it one 16-byte move.
 inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
-  std::uint8_t wide[kWideCopy];
-  std::memcpy(wide, src, kWideCopy);
-  std::memcpy(dst, wide, kWideCopy);
+  using Word = std::uintptr_t;
+  constexpr std::size_t kWords = kWideCopy / sizeof(Word);
+  Word words[kWords];
+  for (std::size_t i = 0; i < kWords; ++i) {
+    std::memcpy(&words[i], src + i * sizeof(Word), sizeof(Word));
+  }
+  for (std::size_t i = 0; i < kWords; ++i) {
+    std::memcpy(dst + i * sizeof(Word), &words[i], sizeof(Word));
+  }
 }
 
 // For a reach d below a word: the mask that keeps the d bytes behind a repeating copy in a
@@ -96,8 +104,8 @@ void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length)
 // have just written, as the format requires. Works in whole words, two or three to a step so
 // that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
 // past the end; the output buffer has slack for that, and those bytes are overwritten later. Out of
-// line: the group loop calls it for the few copies that one wide move cannot do, and keeps its
-// registers for the others.
+// line: the group loop calls it for the few runs that one wide move cannot do (it moves long far
+// copies itself), and keeps its registers for the other items.
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
@@ -196,7 +204,11 @@ struct Cursors {
       const std::size_t length = kItemLength[index];
       const std::size_t reach = Reach(code);
       if (reach < kWideFrom[index]) [[unlikely]] {
-        CopyMatch(dst, reach, length);
+        if (reach >= kWideCopy) {
+          MoveByPairs<kWideCopy>(dst, dst - reach, length);
+        } else {
+          CopyMatch(dst, reach, length);
+        }
       } else {
         MoveWide(dst, row != 0 ? dst - reach : in);
       }
