@@ -162,7 +162,7 @@ struct Cursors {
   std::uint8_t* dst;
 };
 
-// Decodes whole groups while the next one starts before inLimit and dstLimit, and adds their
+// Decodes whole groups while the next one starts before in_limit and dst_limit, and adds their
 // number to `groups`. Out of line, so that the cursors stay in registers.
 //
 // Literals and copies come in no predictable order, so the common items take one path without
@@ -170,17 +170,17 @@ struct Cursors {
 // byte counts; the items after it overwrite the rest) or from the history for a copy, and then
 // advances by what the item really produced. Only copies that overlap their own output or are
 // longer than one move take a branch of their own; the packer makes few of them.
-[[gnu::noinline]] Cursors DecodeGroups(Cursors at, const std::uint8_t* inLimit,
-                                       const std::uint8_t* dstLimit, std::uint32_t& groups) {
+[[gnu::noinline]] Cursors DecodeGroups(Cursors at, const std::uint8_t* in_limit,
+                                       const std::uint8_t* dst_limit, std::uint32_t& groups) {
   const std::uint8_t* in = at.in;
   std::uint8_t* dst = at.dst;
   std::uint32_t count = 0;
-  while (in < inLimit && dst < dstLimit) {
+  while (in < in_limit && dst < dst_limit) {
     const unsigned flags = *in++;
     ++count;
     if (flags == 0) {
       // Incompressible stretches are nearly all literal groups: take them several at a time.
-      if (static_cast<std::size_t>(dstLimit - dst) >= kLiteralBurst * kItemsPerGroup &&
+      if (static_cast<std::size_t>(dst_limit - dst) >= kLiteralBurst * kItemsPerGroup &&
           AllLiterals(in - 1)) {
         for (std::size_t g = 0; g < kLiteralBurst; ++g) {
           std::memcpy(dst + g * kItemsPerGroup, in + g * (1 + kItemsPerGroup), kItemsPerGroup);
@@ -268,12 +268,12 @@ std::size_t SpanSource::Read(std::uint8_t* dst, std::size_t n) {
 
 void Prime(DecoderState& state, ByteSource& source) {
   state.source = &source;
-  const std::span<const std::uint8_t> inPlace = source.InPlace();
+  const std::span<const std::uint8_t> in_place = source.InPlace();
   std::size_t filled = 0;
-  if (!inPlace.empty()) {
+  if (!in_place.empty()) {
     // Only the header: the stream is read where it lies.
     filled = source.Read(state.window.data(), kHeaderSize);
-    state.inPlace = inPlace.subspan(filled);
+    state.inPlace = in_place.subspan(filled);
   } else {
     state.inPlace = {};
     for (std::size_t half = 0; half < 2; ++half) {
@@ -299,16 +299,16 @@ DecodeResult DecodePayload(
   std::uint8_t* const window = state.window.data();
   std::uint8_t* const out = state.out.data();
   std::uint8_t* const block = out + kRingSize;  // where the history ends and new output starts
-  std::uint8_t* const outEnd = block + kOutputBlocks * kHalfWindow;
+  std::uint8_t* const out_end = block + kOutputBlocks * kHalfWindow;
   std::fill_n(out, kRingSize, std::uint8_t{0});
   const std::uint32_t size = state.decodedSize;
 
-  bool inPlace = !state.inPlace.empty();
-  const std::uint8_t* in = inPlace ? state.inPlace.data() : window + kHeaderSize;
-  const std::uint8_t* inStart = inPlace ? in : window;  // the input runs back no further
+  bool in_place = !state.inPlace.empty();
+  const std::uint8_t* in = in_place ? state.inPlace.data() : window + kHeaderSize;
+  const std::uint8_t* in_start = in_place ? in : window;  // the input runs back no further
   // End of the delivered input.
-  const std::uint8_t* inEnd = inPlace ? in + state.inPlace.size() : window + state.windowFilled;
-  bool sourceEnded = state.windowFilled < kInputWindow;
+  const std::uint8_t* in_end = in_place ? in + state.inPlace.size() : window + state.windowFilled;
+  bool source_ended = state.windowFilled < kInputWindow;
   std::uint8_t* dst = block;
   std::uint8_t* unappended = block;  // first decoded byte not yet given to the sink
   std::uint32_t produced = 0;
@@ -324,27 +324,27 @@ DecodeResult DecodePayload(
   bool direct_tried = false;
 
   // Brings the input near the end of the delivered bytes on, if there is more; false if not.
-  const auto refill = [&](const std::uint8_t* inLimit) {
-    if (in < inLimit) return false;
-    if (inPlace) {
-      const std::size_t left = static_cast<std::size_t>(inEnd - in);
+  const auto refill = [&](const std::uint8_t* in_limit) {
+    if (in < in_limit) return false;
+    if (in_place) {
+      const std::size_t left = static_cast<std::size_t>(in_end - in);
       std::memcpy(window, in, left);
-      in = inStart = window;
-      inEnd = window + left;
-      inPlace = false;
+      in = in_start = window;
+      in_end = window + left;
+      in_place = false;
       return true;
     }
-    if (sourceEnded) return false;
+    if (source_ended) return false;
     // The few bytes left go to the front when the window has no room for another read.
-    std::size_t filled = static_cast<std::size_t>(inEnd - window);
+    std::size_t filled = static_cast<std::size_t>(in_end - window);
     if (kInputWindow + kInputMargin - filled < kHalfWindow) {
-      filled = static_cast<std::size_t>(inEnd - in);
+      filled = static_cast<std::size_t>(in_end - in);
       std::memmove(window, in, filled);
       in = window;
     }
     const std::size_t got = state.source->Read(window + filled, kHalfWindow);
-    inEnd = window + filled + got;
-    sourceEnded = got < kHalfWindow;
+    in_end = window + filled + got;
+    source_ended = got < kHalfWindow;
     return true;
   };
 
@@ -357,20 +357,20 @@ DecodeResult DecodePayload(
   };
 
   for (;;) {
-    const std::uint8_t* const dstStart = dst;
-    std::uint8_t* const dstLimit =
+    const std::uint8_t* const dst_start = dst;
+    std::uint8_t* const dst_limit =
         dst + (direct != nullptr
                    ? std::min<std::size_t>(direct_end - dst, kOutputBlocks * kHalfWindow)
-                   : std::min<std::size_t>(outEnd - dst, size - produced));
-    const std::uint8_t* const inLimit =
-        inEnd - std::min<std::size_t>(inEnd - inStart, kInputMargin);
-    const Cursors next = DecodeGroups({in, dst}, inLimit, dstLimit, groups);
+                   : std::min<std::size_t>(out_end - dst, size - produced));
+    const std::uint8_t* const in_limit =
+        in_end - std::min<std::size_t>(in_end - in_start, kInputMargin);
+    const Cursors next = DecodeGroups({in, dst}, in_limit, dst_limit, groups);
     in = next.in;
     dst = next.dst;
-    produced += static_cast<std::uint32_t>(dst - dstStart);
+    produced += static_cast<std::uint32_t>(dst - dst_start);
 
     if (direct != nullptr) {
-      if (dst >= direct_end || (in >= inLimit && !refill(inLimit))) {
+      if (dst >= direct_end || (in >= in_limit && !refill(in_limit))) {
         // Back to the ring for the end of the file, with the history the sink holds.
         state.sink->Commit(static_cast<std::size_t>(dst - direct));
         appended = produced;
@@ -384,19 +384,19 @@ DecodeResult DecodePayload(
 
     // Another group is due (the first one always is, even for an empty file).
     if (produced < size || groups == 0) {
-      if (!refill(inLimit) && dst < outEnd) {
+      if (!refill(in_limit) && dst < out_end) {
         // Near the end of the stream. Decode the group alone and make sure every byte of it
         // that the file depends on was there; padding after the file's end may be missing.
-        const std::uint8_t* const groupStart = in;
-        const std::uint32_t producedBefore = produced;
-        std::uint8_t* const groupDst = dst;
+        const std::uint8_t* const group_start = in;
+        const std::uint32_t produced_before = produced;
+        std::uint8_t* const group_dst = dst;
         DecodeGroup(in, dst);
-        produced += static_cast<std::uint32_t>(dst - groupDst);
-        if (in > inEnd) {
+        produced += static_cast<std::uint32_t>(dst - group_dst);
+        if (in > in_end) {
           const std::size_t needed = produced >= size
-                                         ? BytesNeededOfGroup(groupStart, size - producedBefore)
-                                         : static_cast<std::size_t>(in - groupStart);
-          if (groupStart + needed > inEnd) {
+                                         ? BytesNeededOfGroup(group_start, size - produced_before)
+                                         : static_cast<std::size_t>(in - group_start);
+          if (group_start + needed > in_end) {
             report();
             return DecodeResult::Truncated;
           }
@@ -415,7 +415,7 @@ DecodeResult DecodePayload(
     report();
     if (produced >= size) break;
 
-    if (dst >= outEnd) {
+    if (dst >= out_end) {
       // Keep the history and the bytes not yet appended; start again at the front.
       const std::size_t keep = static_cast<std::size_t>(dst - unappended);
       std::memmove(out, unappended - kRingSize, kRingSize + keep);

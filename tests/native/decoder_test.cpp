@@ -34,18 +34,18 @@ Item Copy(int length, int distance) {
 }
 
 // Groups the items (the last group padded with zero literals) behind a header.
-Bytes Payload(std::uint32_t decodedSize, const std::vector<Item>& items, bool signature = true) {
+Bytes Payload(std::uint32_t decoded_size, const std::vector<Item>& items, bool signature = true) {
   Bytes out = {signature ? std::uint8_t{'Y'} : std::uint8_t{'Z'},
                signature ? std::uint8_t{'P'} : std::uint8_t{'Q'}};
-  for (int i = 0; i < 3; ++i) out.push_back(static_cast<std::uint8_t>(decodedSize >> (8 * i)));
+  for (int i = 0; i < 3; ++i) out.push_back(static_cast<std::uint8_t>(decoded_size >> (8 * i)));
   out.insert(out.end(), 3, 0);  // stream length: never read
   for (std::size_t g = 0; g < items.size(); g += 8) {
-    const std::size_t flagAt = out.size();
+    const std::size_t flag_at = out.size();
     out.push_back(0);
     for (std::size_t i = 0; i < 8; ++i) {
       const Item item = g + i < items.size() ? items[g + i] : Lit(0);
       if (item.copy) {
-        out[flagAt] |= static_cast<std::uint8_t>(0x80 >> i);
+        out[flag_at] |= static_cast<std::uint8_t>(0x80 >> i);
         out.push_back(static_cast<std::uint8_t>(item.lengthCode | (item.distance & 0x0F) << 4));
         out.push_back(static_cast<std::uint8_t>(item.distance >> 4));
       } else {
@@ -264,9 +264,9 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
     std::vector<Item> items;
     std::size_t produced = 0;
     const std::size_t target = 1 + rng() % 120000;
-    const int copyShare = static_cast<int>(rng() % 100);
+    const int copy_share = static_cast<int>(rng() % 100);
     while (produced < target) {
-      if (static_cast<int>(rng() % 100) < copyShare) {
+      if (static_cast<int>(rng() % 100) < copy_share) {
         const int code = static_cast<int>(rng() % 16);
         const int distance =
             rng() % 8 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 4096);
