@@ -35,7 +35,7 @@ void FinishInterruptedUpdate(const ui::Application& app) {
   std::wstring folder;
   try {
     folder = gamefolder::ReadGameFolder();
-  } catch (const win32::PlatformError&) {
+  } catch (const win32::UserFacingError&) {
     return;
   }
   if (folder.empty()) return;
@@ -72,7 +72,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ui::MainWindow& main_window = app.CreateForm<ui::MainWindow>();
       main_window.SetLocationDialog(app.CreateForm<ui::LocationDialog>());
       app.Run();
-    } catch (const win32::PlatformError& error) {
+    } catch (const win32::UserFacingError& error) {
       app.ShowException(error);
     }
   }

@@ -46,7 +46,8 @@ qm_read_payload_list()
 # changes. A folder that does not hold the four files is refused at build time, before
 # anything is packed (`make` refuses it earlier still, with yppack check).
 #
-# With MADE_BY, `cmake -DOUT=<folder> -P SCRIPT` writes the four files into a folder of its own,
+# With MADE_BY, `cmake -DOUT=<folder> -DFILES=<names> -P SCRIPT` writes the four files (FILES: their
+# names, comma-separated, in update order) into a folder of its own,
 # once per build folder (again only when SCRIPT or the packer changes); they are packed and their
 # digests taken, and the written files removed.
 #
@@ -84,10 +85,12 @@ function(qm_pack_payloads name)
   set(digests "")
   set(digest_commands "")
   set(made_commands "")
+  set(made_files "")
   foreach(pair IN LISTS pairs)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 res)
     list(GET pair 1 file)
+    list(APPEND made_files ${file})
     list(APPEND packed ${folder}/${res}.yp)
     list(APPEND digests ${folder}/${res}.digest)
     # Relative names keep build paths out of the binary.
@@ -111,10 +114,11 @@ function(qm_pack_payloads name)
   endforeach()
 
   if(arg_MADE_BY)
+    string(JOIN "," made_files_joined ${made_files})
     add_custom_command(
       OUTPUT ${packed} ${digests}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/made
-      COMMAND ${CMAKE_COMMAND} -DOUT=${folder}/made -P "${source}"
+      COMMAND ${CMAKE_COMMAND} -DOUT=${folder}/made "-DFILES=${made_files_joined}" -P "${source}"
       ${made_commands}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/made
       DEPENDS "${source}" "${QM_YPPACK}" ${QM_CMAKE_DIR}/write_digest.cmake

@@ -102,38 +102,38 @@ class SuffixTree {
     // Where the next node found below (above) the new position is to be linked, and the common
     // length of the nearest node known below (above) it. Every node left to visit lies between
     // those two, so it shares at least the shorter of the two lengths.
-    std::uint32_t* belowLink = &children_[pos % kReachSlots][kBelow];
-    std::uint32_t* aboveLink = &children_[pos % kReachSlots][kAbove];
-    std::size_t belowLength = 0;
-    std::size_t aboveLength = 0;
+    std::uint32_t* below_link = &children_[pos % kReachSlots][kBelow];
+    std::uint32_t* above_link = &children_[pos % kReachSlots][kAbove];
+    std::size_t below_length = 0;
+    std::size_t above_length = 0;
     Match best;
     // Position 0 stands for "no node": it is always out of reach of inserted positions.
     const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
     for (; node >= oldest; ++steps) {
       const std::uint8_t* const other = buffer_ + node;
-      const Comparison c = Compare(other, cur, std::min(belowLength, aboveLength), cap);
+      const Comparison c = Compare(other, cur, std::min(below_length, above_length), cap);
       if (c.length > best.length) best = {c.length, pos - node};
       std::array<std::uint32_t, 2>& children = children_[node % kReachSlots];
       if (c.length == cap) {
-        *belowLink = children[kBelow];
-        *aboveLink = children[kAbove];
+        *below_link = children[kBelow];
+        *above_link = children[kAbove];
         return best;
       }
       // The nodes between this one and the new position lie in its subtree on their side.
       if (!c.above) {
-        *belowLink = node;
-        belowLink = &children[kAbove];
-        belowLength = c.length;
+        *below_link = node;
+        below_link = &children[kAbove];
+        below_length = c.length;
         node = children[kAbove];
       } else {
-        *aboveLink = node;
-        aboveLink = &children[kBelow];
-        aboveLength = c.length;
+        *above_link = node;
+        above_link = &children[kBelow];
+        above_length = c.length;
         node = children[kBelow];
       }
     }
-    *belowLink = 0;
-    *aboveLink = 0;
+    *below_link = 0;
+    *above_link = 0;
     return best;
   }
 
@@ -384,16 +384,16 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
                Searcher& searcher, LongestMatches& result) {
   const std::size_t end = kPrefix + n;
   // From here on, too few bytes are left for the chains' hashes (the prefix is longer).
-  const std::size_t chainEnd = end - yp::kMaxCopyLength;
+  const std::size_t chain_end = end - yp::kMaxCopyLength;
   const std::size_t stop = kPrefix + last;
   std::size_t pos = kPrefix + first;
   SuffixTree& tree = searcher.tree;
-  LongSearch& longSearch = searcher.longSearch;
+  LongSearch& long_search = searcher.longSearch;
   std::size_t unused = 0;
   if (searcher.treeEnd != pos) {
     // Fills a fresh tree with the positions in reach of `first`; the chains fill themselves.
     tree.Reset();
-    longSearch.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
+    long_search.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
     for (std::size_t fill = pos - yp::kMaxReach; fill < pos && end - fill >= kMinMatch; ++fill) {
       tree.Insert(static_cast<std::uint32_t>(fill), std::min(end - fill, kTreeCap), unused);
     }
@@ -412,14 +412,14 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   };
 
   // The tree, stretch by stretch, while its walks stay short.
-  const std::size_t treeStop = std::min(stop, chainEnd);
+  const std::size_t tree_stop = std::min(stop, chain_end);
   bool deep = false;
   Match previous;
-  for (; pos < treeStop && !deep;) {
-    const std::size_t stretchEnd = std::min(pos + kStretch, treeStop);
+  for (; pos < tree_stop && !deep;) {
+    const std::size_t stretch_end = std::min(pos + kStretch, tree_stop);
     std::size_t steps = 0;
-    for (; pos < stretchEnd; ++pos) {
-      if (pos + kPrefetchAhead < chainEnd) {
+    for (; pos < stretch_end; ++pos) {
+      if (pos + kPrefetchAhead < chain_end) {
         tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
       }
       Match best = tree.Insert(static_cast<std::uint32_t>(pos), kTreeCap, steps);
@@ -427,7 +427,7 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
         if (const Match shortened = Shortened(z, pos, previous); shortened.length > kTreeCap) {
           best = shortened;
         }
-        best = longSearch.Longest(static_cast<std::uint32_t>(pos), best);
+        best = long_search.Longest(static_cast<std::uint32_t>(pos), best);
       }
       previous = keep(pos, best);
     }
@@ -456,12 +456,12 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   if (!searcher.chains) searcher.chains.emplace(z);
   AllChains& chains = *searcher.chains;
   chains.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
-  for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chainEnd); ++fill) {
+  for (std::size_t fill = pos - yp::kMaxReach; fill < std::min(pos, chain_end); ++fill) {
     chains.Insert(static_cast<std::uint32_t>(fill),
                   chains.HashesAt(static_cast<std::uint32_t>(fill)));
   }
   for (; pos < stop; ++pos) {
-    if (pos >= chainEnd) {
+    if (pos >= chain_end) {
       keep(pos, LongestNearTheEnd(z, pos, end - pos));
       continue;
     }

@@ -62,9 +62,9 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     std::size_t n, MatchSearch& search, std::uint8_t* choice,
     const std::function<void(std::size_t)>& progress) {
   const LongestMatches& matches = search.matches();
-  std::vector<Costs> rows(kRowRing, Costs{});           // the end of the file costs nothing
-  const Costs groupCost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
-  std::size_t ready = n;                                // the matches are final from here on
+  std::vector<Costs> rows(kRowRing, Costs{});            // the end of the file costs nothing
+  const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
+  std::size_t ready = n;                                 // the matches are final from here on
   for (std::size_t p = n; p-- > 0;) {
     if (p < ready) {
       progress(n - 1 - p);
@@ -83,7 +83,7 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
         best = best < cost ? best : cost;
       }
     }
-    const Costs ahead = (best & ~kChoiceMask) + groupCost;
+    const Costs ahead = (best & ~kChoiceMask) + group_cost;
     rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
     const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
     std::memcpy(choice + p * kPlaces, &picks, kPlaces);
@@ -114,28 +114,28 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   });
   // Written in full before it is read: no need to clear it first.
   const auto choice = std::make_unique_for_overwrite<std::uint8_t[]>(n * kPlaces);
-  const std::uint32_t streamLength =
+  const std::uint32_t stream_length =
       n == 0 ? 0 : ChooseItems(n, search, choice.get(), [&](std::size_t done) {
         parsed = done;
         report();
       });
   const LongestMatches& matches = search.matches();
-  if (streamLength > yp::kMaxStreamLength) {
-    throw PackError("the packed stream would have " + std::to_string(streamLength) + " bytes, " +
-                    std::to_string(streamLength - yp::kMaxStreamLength) + " more than the " +
+  if (stream_length > yp::kMaxStreamLength) {
+    throw PackError("the packed stream would have " + std::to_string(stream_length) + " bytes, " +
+                    std::to_string(stream_length - yp::kMaxStreamLength) + " more than the " +
                     std::to_string(yp::kMaxStreamLength) +
                     " that a payload can hold; the format has no stored mode, so a file that "
                     "does not compress grows by an eighth");
   }
 
-  std::vector<std::uint8_t> out(yp::kHeaderSize + streamLength);
-  yp::WriteHeader({static_cast<std::uint32_t>(n), streamLength},
+  std::vector<std::uint8_t> out(yp::kHeaderSize + stream_length);
+  yp::WriteHeader({static_cast<std::uint32_t>(n), stream_length},
                   std::span(out).first<yp::kHeaderSize>());
   std::size_t at = yp::kHeaderSize;
-  std::size_t flagAt = 0;
+  std::size_t flag_at = 0;
   std::size_t p = 0;
   for (std::size_t place = 0; p < n || place != 0; place = (place + 1) % kPlaces) {
-    if (place == 0) flagAt = at++;
+    if (place == 0) flag_at = at++;
     const std::uint32_t c = p < n ? choice[p * kPlaces + place] : kLiteral;
     if (c == kLiteral) {
       out[at++] = p < n ? data[p++] : 0;
@@ -143,7 +143,7 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
     }
     const std::size_t code = c - 1u;
     const std::size_t distance = matches.distance[p] % kWholeRing;
-    out[flagAt] = static_cast<std::uint8_t>(out[flagAt] | 0x80u >> place);
+    out[flag_at] = static_cast<std::uint8_t>(out[flag_at] | 0x80u >> place);
     out[at++] = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
     out[at++] = static_cast<std::uint8_t>(distance >> 4);
     p += std::min<std::size_t>(yp::kLengthTable[code], n - p);

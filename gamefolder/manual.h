@@ -11,7 +11,7 @@ namespace gamefolder {
 // without a word, when there is none. A relative name (also "\x" and "C:x") is taken against the
 // current folder at this moment and stored in its absolute form; an absolute one is stored as
 // given, so that a drive root keeps its own backslash and gains a second one. Raises
-// win32::PlatformError when the folder cannot be stored.
+// win32::UserFacingError when the folder cannot be stored.
 std::optional<std::wstring> AcceptManualChoice(const std::wstring& chosen);
 
 }  // namespace gamefolder

@@ -75,7 +75,7 @@ bool IsFolderLink(unsigned long attributes, unsigned long reparse_tag);
 //   not found, CloseRequested():    SetIdle(), Close();
 //   not found:                      ShowNotFound(), SetIdle().
 // Returns the game folder as stored, or nothing when no marker was found. A failure to store
-// the folder propagates as win32::PlatformError right after SetSearching and the progress
+// the folder propagates as win32::UserFacingError right after SetSearching and the progress
 // calls: the dialog's state is then the caller's to settle.
 std::optional<std::wstring> RunDrivePass(SearchView& view);
 

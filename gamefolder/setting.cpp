@@ -50,7 +50,7 @@ std::wstring ReadGameFolder() {
     return {};
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    throw win32::PlatformError(win32::Format(text::kInvalidDataType, kValue));
+    throw win32::UserFacingError(win32::Format(text::kInvalidDataType, kValue));
   }
   // Rounded up, plus a zero of our own: the stored data need not end with one.
   std::wstring text((size + 1) / sizeof(wchar_t) + 1, L'\0');
@@ -70,8 +70,8 @@ std::wstring WriteGameFolder(const std::wstring& folder) {
   const LSTATUS created = RegCreateKeyExW(base, kSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                           KEY_ALL_ACCESS, nullptr, &raw, nullptr);
   if (created != ERROR_SUCCESS) {
-    throw win32::PlatformError(win32::Format(text::kCannotCreateKey, kSubkey),
-                               static_cast<unsigned long>(created));
+    throw win32::UserFacingError(win32::Format(text::kCannotCreateKey, kSubkey),
+                                 static_cast<unsigned long>(created));
   }
   const win32::RegKey subkey(raw);
 
@@ -80,8 +80,8 @@ std::wstring WriteGameFolder(const std::wstring& folder) {
   const LSTATUS status = seam::set_value(subkey.get(), kValue, 0, REG_SZ,
                                          reinterpret_cast<const BYTE*>(data.c_str()), bytes);
   if (status != ERROR_SUCCESS) {
-    throw win32::PlatformError(win32::Format(text::kCannotSetValue, kValue),
-                               static_cast<unsigned long>(status));
+    throw win32::UserFacingError(win32::Format(text::kCannotSetValue, kValue),
+                                 static_cast<unsigned long>(status));
   }
   return data;
 }

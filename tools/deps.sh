@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  make cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+  make cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy clang-tools
   googletest libbenchmark-dev liblz4-dev lz4
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64

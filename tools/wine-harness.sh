@@ -9,7 +9,7 @@
 # that overlays it with a layer of its own and has its own wineserver and display. While COMMAND
 # runs, PREFIX is read-only, in a mount namespace of COMMAND's own: a test that would write there
 # outside a sandbox fails at once instead of leaving something behind for the tests after it,
-# and the copies that fixtures mount (tests/win32/prefix_copy.sh) end with COMMAND.
+# and the copies that fixtures mount (tests/support/win32/prefix_copy.sh) end with COMMAND.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift

@@ -11,7 +11,7 @@ void MemoryStream::Reserve(std::size_t size) {
   try {
     bytes_.reserve(size);
   } catch (const std::bad_alloc&) {
-    throw win32::PlatformError(text::kOutOfMemory);
+    throw win32::UserFacingError(text::kOutOfMemory);
   }
 }
 
@@ -19,7 +19,7 @@ void MemoryStream::Append(const std::uint8_t* src, std::size_t n) {
   try {
     bytes_.insert(bytes_.end(), src, src + n);
   } catch (const std::bad_alloc&) {
-    throw win32::PlatformError(text::kOutOfMemory);
+    throw win32::UserFacingError(text::kOutOfMemory);
   }
 }
 

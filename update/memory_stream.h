@@ -10,7 +10,7 @@
 
 namespace update {
 
-// Throws win32::PlatformError (out of memory while growing) when it cannot grow.
+// Throws win32::UserFacingError (out of memory while growing) when it cannot grow.
 class MemoryStream final : public yp::ByteSink {
  public:
   // Makes room for `size` bytes in one go, so that appending up to it never moves the content.

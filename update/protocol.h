@@ -76,13 +76,13 @@ struct JournalRead {
 JournalRead ReadJournal(const win32::Folder& folder, std::span<const yp::Payload> payloads);
 
 // Writes the journal of a job that is about to change its first target; returns once it is on
-// the disk. Throws win32::PlatformError with the journal's path as `shown` names it; what it
+// the disk. Throws win32::UserFacingError with the journal's path as `shown` names it; what it
 // wrote is removed again.
 void CreateJournal(const win32::Folder& folder, const std::wstring& shown,
                    std::span<const yp::Payload> payloads, const Journal& journal);
 
 // Moves the job on to `state`: one write over the journal's own bytes, flushed. Throws
-// win32::PlatformError when it does not get to the disk.
+// win32::UserFacingError when it does not get to the disk.
 void ChangeState(const win32::Folder& folder, const std::wstring& shown,
                  std::span<const yp::Payload> payloads, Journal& journal, State state);
 

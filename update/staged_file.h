@@ -23,7 +23,7 @@ namespace update {
 
 class StagedFile final : public yp::ByteSink {
  public:
-  // Creates the file `name` of `folder`, waiting out a brief hold; throws win32::PlatformError
+  // Creates the file `name` of `folder`, waiting out a brief hold; throws win32::UserFacingError
   // naming it as `shown` when it cannot be created or written.
   StagedFile(const win32::Folder& folder, const std::wstring& name, std::wstring shown);
   StagedFile(const StagedFile&) = delete;
@@ -31,12 +31,12 @@ class StagedFile final : public yp::ByteSink {
   // Stops writing; the file stays for the caller to remove.
   ~StagedFile();
 
-  // Hashes the bytes and hands them to the writer. Throws win32::PlatformError once a write
+  // Hashes the bytes and hands them to the writer. Throws win32::UserFacingError once a write
   // has failed.
   void Append(const std::uint8_t* src, std::size_t n) override;
 
   // Returns once everything appended is written and on the disk: the size and SHA-256 of what
-  // was appended. Throws win32::PlatformError when it could not all get there.
+  // was appended. Throws win32::UserFacingError when it could not all get there.
   yp::Digest Finish();
 
  private:

@@ -68,8 +68,8 @@ struct Job {
   }
 };
 
-Job JobIn(const std::wstring& gameDir, std::span<const Payload> payloads) {
-  Job job{payloads, win32::Folder::Open(gameDir), win32::WithSeparator(gameDir), {}};
+Job JobIn(const std::wstring& game_dir, std::span<const Payload> payloads) {
+  Job job{payloads, win32::Folder::Open(game_dir), win32::WithSeparator(game_dir), {}};
   for (const Payload& p : payloads) {
     const std::wstring target = p.file;
     job.files.push_back(
@@ -260,7 +260,7 @@ Undone Restore(const Job& job, Journal& journal) {
     if (journal.state != State::Restoring) {
       ChangeState(job.folder, job.Shown(kJournalName), job.payloads, journal, State::Restoring);
     }
-  } catch (const win32::PlatformError&) {
+  } catch (const win32::UserFacingError&) {
   }
   return Undo(job, journal);
 }
@@ -281,12 +281,12 @@ std::optional<yp::Digest> CarriedDigest(const Payload& payload) {
 Carried Load(const Payload& payload) {
   const auto packed = win32::FindRcData(payload.resource);
   if (!packed) {
-    throw win32::PlatformError(win32::Format(text::kResourceNotFound, payload.resource),
-                               GetLastError());
+    throw win32::UserFacingError(win32::Format(text::kResourceNotFound, payload.resource),
+                                 GetLastError());
   }
   const auto digest = CarriedDigest(payload);
   if (!digest) {
-    throw win32::PlatformError(win32::Format(text::kResourceDamaged, payload.resource));
+    throw win32::UserFacingError(win32::Format(text::kResourceDamaged, payload.resource));
   }
   return {*packed, *digest};
 }
@@ -297,7 +297,7 @@ Carried Load(const Payload& payload) {
 void Stage(const Job& job, std::size_t i, const Carried& carried) {
   const Payload& payload = job.payloads[i];
   const auto damaged = [&] {
-    return win32::PlatformError(win32::Format(text::kResourceDamaged, payload.resource));
+    return win32::UserFacingError(win32::Format(text::kResourceDamaged, payload.resource));
   };
   // Large (about 115 KiB): kept off the stack.
   const auto decoder = std::make_unique<yp::DecoderState>();
@@ -428,7 +428,7 @@ Recovery Recover(const Job& job) {
         const std::size_t replaced = Complete(job, journal, *plan);
         Finish(job);
         return replaced > 0 ? Recovery::Completed : Recovery::NothingCutOff;
-      } catch (const win32::PlatformError& cause) {
+      } catch (const win32::UserFacingError& cause) {
         const Undone undone = Restore(job, journal);
         if (undone.failed) throw CannotUndo(cause, *undone.failed);
         return undone.changed ? Recovery::Undone : Recovery::NothingCutOff;
@@ -436,7 +436,7 @@ Recovery Recover(const Job& job) {
     }
   }
   const Undone undone = Restore(job, journal);
-  if (undone.failed) throw win32::PlatformError(text::kCannotUndo, *undone.failed);
+  if (undone.failed) throw win32::UserFacingError(text::kCannotUndo, *undone.failed);
   return undone.changed ? Recovery::Undone : Recovery::NothingCutOff;
 }
 
@@ -486,7 +486,7 @@ void CheckFreeSpace(const Job& job, const std::vector<std::optional<Carried>>& c
   std::uint64_t needed = cluster;
   for (const auto& c : carried) needed += (c->digest.size + cluster - 1) / cluster * cluster;
   if (space->available >= needed) return;
-  throw win32::PlatformError(
+  throw win32::UserFacingError(
       win32::Format(win32::Format(text::kNotEnoughSpace, Kilobytes(needed, true)),
                     Kilobytes(space->available, false)),
       ERROR_DISK_FULL);
@@ -494,14 +494,14 @@ void CheckFreeSpace(const Job& job, const std::vector<std::optional<Carried>>& c
 
 }  // namespace
 
-void RunUpdate(const std::wstring& gameDir) { RunUpdate(gameDir, kPayloadList); }
+void RunUpdate(const std::wstring& game_dir) { RunUpdate(game_dir, kPayloadList); }
 
-void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
-  if (gameDir.empty()) throw win32::PlatformError(text::kNoGameFolder);
-  const Job job = JobIn(gameDir, payloads);
+void RunUpdate(const std::wstring& game_dir, std::span<const Payload> payloads) {
+  if (game_dir.empty()) throw win32::UserFacingError(text::kNoGameFolder);
+  const Job job = JobIn(game_dir, payloads);
   if (!IsGameFolder(job)) {
-    throw win32::PlatformError(win32::Format(text::kNotGameFolder, job.shown),
-                               ERROR_FILE_NOT_FOUND);
+    throw win32::UserFacingError(win32::Format(text::kNotGameFolder, job.shown),
+                                 ERROR_FILE_NOT_FOUND);
   }
   Recover(job);
   if (job.Exists(kJournalName) && !job.Untouchable(kJournalName)) RefuseWhileJournalStands(job);
@@ -526,7 +526,7 @@ void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
   try {
     StageAll(job, carried);
     CreateJournal(job.folder, job.Shown(kJournalName), payloads, journal);
-  } catch (const win32::PlatformError&) {
+  } catch (const win32::UserFacingError&) {
     for (const Names& f : job.files) job.Remove(f.staged);
     throw;
   }
@@ -534,7 +534,7 @@ void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
 
   try {
     PutInPlace(job, journal);
-  } catch (const win32::PlatformError& cause) {
+  } catch (const win32::UserFacingError& cause) {
     const Undone undone = Restore(job, journal);
     if (undone.failed) throw CannotUndo(cause, *undone.failed);
     throw;
@@ -542,13 +542,13 @@ void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
   Finish(job);
 }
 
-Recovery RecoverInterruptedUpdate(const std::wstring& gameDir) {
-  return RecoverInterruptedUpdate(gameDir, kPayloadList);
+Recovery RecoverInterruptedUpdate(const std::wstring& game_dir) {
+  return RecoverInterruptedUpdate(game_dir, kPayloadList);
 }
 
-Recovery RecoverInterruptedUpdate(const std::wstring& gameDir, std::span<const Payload> payloads) {
-  if (gameDir.empty()) return Recovery::NothingCutOff;
-  return Recover(JobIn(gameDir, payloads));
+Recovery RecoverInterruptedUpdate(const std::wstring& game_dir, std::span<const Payload> payloads) {
+  if (game_dir.empty()) return Recovery::NothingCutOff;
+  return Recover(JobIn(game_dir, payloads));
 }
 
 }  // namespace update

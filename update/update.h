@@ -12,16 +12,16 @@ namespace update {
 using yp::kPayloadList;
 using yp::Payload;
 
-// Writes the four payloads into gameDir, all or nothing: either every target holds its new
+// Writes the four payloads into game_dir, all or nothing: either every target holds its new
 // content, or every target holds what it held before (or is still absent) and the folder holds
 // no file of the update's own. At every instant each target is whole, old or new, and a job cut
 // off at any moment is finished or undone by RecoverInterruptedUpdate, which this runs first. A
-// gameDir without its trailing separator gets one. Throws win32::PlatformError with the text
+// game_dir without its trailing separator gets one. Throws win32::UserFacingError with the text
 // for the cause.
-void RunUpdate(const std::wstring& gameDir);
+void RunUpdate(const std::wstring& game_dir);
 
 // The same for any list of payloads.
-void RunUpdate(const std::wstring& gameDir, std::span<const Payload> payloads);
+void RunUpdate(const std::wstring& game_dir, std::span<const Payload> payloads);
 
 enum class Recovery {
   NothingCutOff,  // no job was under way (staged files of one cut off before it began are gone)
@@ -29,13 +29,13 @@ enum class Recovery {
   Undone,         // a job cut off was undone
 };
 
-// Finishes a job that was cut off in gameDir: completes it when every staged file that is
+// Finishes a job that was cut off in game_dir: completes it when every staged file that is
 // still to be put in place matches the file this program carries, and undoes it otherwise,
-// leaving nothing of its own behind. Throws win32::PlatformError when that cannot be done; the
+// leaving nothing of its own behind. Throws win32::UserFacingError when that cannot be done; the
 // journal then stays for the next try.
-Recovery RecoverInterruptedUpdate(const std::wstring& gameDir);
+Recovery RecoverInterruptedUpdate(const std::wstring& game_dir);
 
 // The same for any list of payloads.
-Recovery RecoverInterruptedUpdate(const std::wstring& gameDir, std::span<const Payload> payloads);
+Recovery RecoverInterruptedUpdate(const std::wstring& game_dir, std::span<const Payload> payloads);
 
 }  // namespace update

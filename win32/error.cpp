@@ -4,7 +4,7 @@
 
 namespace win32 {
 
-PlatformError::PlatformError(std::wstring message, unsigned long system_error)
+UserFacingError::UserFacingError(std::wstring message, unsigned long system_error)
     : message_(std::move(message)), utf8_(WideToUtf8(message_)), system_error_(system_error) {}
 
 std::wstring Format(std::wstring_view pattern, std::wstring_view arg) {

@@ -1,6 +1,6 @@
 // The updater's one exception type. Everything that fails below the windows raises it with the
 // Japanese text the user is shown; the application's default exception display shows it. The
-// system's error code, when the failure came from a system call, travels with it: players are
+// system's error code, when the failure came from a system call, travels with it: users are
 // not shown it, but callers and tests can tell a sharing violation from denied access.
 #pragma once
 
@@ -10,9 +10,9 @@
 
 namespace win32 {
 
-class PlatformError : public std::exception {
+class UserFacingError : public std::exception {
  public:
-  explicit PlatformError(std::wstring message, unsigned long system_error = 0);
+  explicit UserFacingError(std::wstring message, unsigned long system_error = 0);
 
   const std::wstring& Message() const noexcept { return message_; }
   // The GetLastError() code of the failed call, or 0 when no system call failed.

@@ -15,7 +15,7 @@
 #include "bench/win32/search_tree.h"
 #include "bench/win32/timing.h"
 #include "gamefolder/search.h"
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/files.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "bench/win32/timing.h"
 #include "gamefolder/marker.h"
-#include "tests/win32/support/folders.h"
+#include "tests/support/win32/files.h"
 #include "update/update.h"
 #include "win32/handles.h"
 
@@ -65,26 +65,27 @@ int Run(int repetitions) {
   update::RunUpdate(updated);
   CopyDecoded(source, copied, false);
 
-  std::vector<double> update, copy, flushedCopy;
+  std::vector<double> update, copy, flushed_copy;
   for (int i = 0; i < repetitions; ++i) {
     update.push_back(bench::Time([&] { update::RunUpdate(updated); }));
     copy.push_back(bench::Time([&] { CopyDecoded(source, copied, false); }));
-    flushedCopy.push_back(bench::Time([&] { CopyDecoded(source, copied, true); }));
+    flushed_copy.push_back(bench::Time([&] { CopyDecoded(source, copied, true); }));
   }
   std::fclose(stderr);
   win32_test::RemoveTree(root);
 
-  const double updateMedian = bench::Median(update), copyMedian = bench::Median(copy),
-               flushedMedian = bench::Median(flushedCopy);
+  const double update_median = bench::Median(update), copy_median = bench::Median(copy),
+               flushed_median = bench::Median(flushed_copy);
   std::printf("update of 4 x 16 MiB - 1 bytes, medians of %d repetitions\n", repetitions);
-  std::printf("  update (decode, hash, write, flush, put in place) %7.1f ms\n", updateMedian * 1e3);
-  std::printf("  copy of the decoded files (CopyFileW)              %7.1f ms\n", copyMedian * 1e3);
+  std::printf("  update (decode, hash, write, flush, put in place) %7.1f ms\n",
+              update_median * 1e3);
+  std::printf("  copy of the decoded files (CopyFileW)              %7.1f ms\n", copy_median * 1e3);
   std::printf("  copy, each copy then flushed                       %7.1f ms\n",
-              flushedMedian * 1e3);
-  const double ratio = updateMedian / flushedMedian;
+              flushed_median * 1e3);
+  const double ratio = update_median / flushed_median;
   std::printf("  update / flushed copy  %.2f (goal at most %.1f: %s)\n", ratio, kGoal,
               ratio <= kGoal ? "met" : "not met");
-  std::printf("  update / copy          %.2f\n", updateMedian / copyMedian);
+  std::printf("  update / copy          %.2f\n", update_median / copy_median);
   return 0;
 }
 

@@ -1,13 +1,14 @@
-# cmake -DOUT=FOLDER -P update_data.cmake
-# Writes the benchmark's four game files into FOLDER, each of the largest size a payload can
-# hold. Every 64 KiB holds 32 KiB of random text (mostly literals for a packer) and 32 KiB of one
+# cmake -DOUT=FOLDER -DFILES=NAME,NAME,... -P update_data.cmake
+# Writes the benchmark's game files, the updater's four as FILES names them, into FOLDER, each of
+# the largest size a payload can hold. Every 64 KiB holds 32 KiB of random text (mostly literals for a packer) and 32 KiB of one
 # 2 KiB piece repeated (long copies), so that decoding meets both.
 set(bench_chunks 256)
 set(bench_last_chunk_size 65535)  # 256 * 64 KiB - 1 = 16,777,215 bytes
 set(bench_alphabet "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:-_+*/=()<>!?#%&|~'")
 file(MAKE_DIRECTORY ${OUT})
 set(bench_seed 1)
-foreach(file IN ITEMS quillmoor.exe mg_data2.mbl mg_gra3.mbl mg_ogg2.mbl)
+string(REPLACE "," ";" bench_files "${FILES}")
+foreach(file IN LISTS bench_files)
   set(path ${OUT}/${file})
   file(WRITE ${path}.tmp "")
   foreach(chunk RANGE 1 ${bench_chunks})

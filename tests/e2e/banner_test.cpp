@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 // Pixels of rows [top, bottom) that differ between the two pictures.
 int Differences(const Image& a, const Image& b, int top, int bottom) {
@@ -28,8 +28,8 @@ int WhitePixels(const Image& image, int top, int bottom) {
 }
 
 TEST(Banner, ShowsTheFourLinesAsTheSameFontDrawsThem) {
-  DeleteRecord();
-  ASSERT_TRUE(SetRecord(L"C:\\qm-e2e\\banner\\"));
+  DeleteSetting();
+  ASSERT_TRUE(SetSetting(L"C:\\qm-e2e\\banner\\"));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   HWND main = WaitWindow(updater.Id(), kMainCaption);
@@ -51,7 +51,7 @@ TEST(Banner, ShowsTheFourLinesAsTheSameFontDrawsThem) {
 
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
-  DeleteRecord();
+  DeleteSetting();
 }
 
 }  // namespace

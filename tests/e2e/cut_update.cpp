@@ -40,7 +40,7 @@ int wmain(int argc, wchar_t** argv) {
     } else {
       update::RecoverInterruptedUpdate(folder);
     }
-  } catch (const win32::PlatformError& error) {
+  } catch (const win32::UserFacingError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return static_cast<int>(cut_update::kFailed);
   }

@@ -2,7 +2,7 @@
 
 # Exceptions of every kind stop at the window: the driver is also the probe it works.
 add_executable(qm_e2e_exceptions ${CMAKE_CURRENT_LIST_DIR}/exceptions_test.cpp)
-target_link_libraries(qm_e2e_exceptions PRIVATE qm_e2e_driver_support qm_folder_picker
+target_link_libraries(qm_e2e_exceptions PRIVATE qm_win32_test_support qm_folder_picker
                                                 GTest::gtest)
 qm_warnings(qm_e2e_exceptions)
 add_test(NAME e2e.exceptions

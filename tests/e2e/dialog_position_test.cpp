@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kGame[] = L"C:\\qm-e2e\\centred game";
 
@@ -26,7 +27,7 @@ void MoveAwayAndClose(HWND dialog) {
   SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_FALSE(IsCentred(dialog)) << "the dialog did not move";
   Click(ChildByText(dialog, kExit));
-  EXPECT_TRUE(WaitUntil([&] { return Gone(dialog); }));
+  EXPECT_TRUE(Eventually([&] { return Gone(dialog); }));
 }
 
 class DialogPositionTest : public ::testing::Test {
@@ -39,20 +40,20 @@ class DialogPositionTest : public ::testing::Test {
 TEST_F(DialogPositionTest, IsCentredAgainAtEveryLaterShowing) {
   struct Case {
     const char* what;
-    bool record;  // else the dialog comes first, at start-up, and a folder is chosen there
+    bool saved;  // else the dialog comes first, at start-up, and a folder is chosen there
   };
   const Case cases[] = {{"first shown by the change-folder button", true},
                         {"first shown at start-up", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clean();
-    WriteFile(std::filesystem::path(kGame) / L"mg_data.mbl", "marker");
-    if (c.record) {
-      ASSERT_TRUE(SetRecord(std::wstring(kGame) + L"\\"));
+    WriteWhole(std::filesystem::path(kGame) / L"mg_data.mbl", "marker");
+    if (c.saved) {
+      ASSERT_TRUE(SetSetting(std::wstring(kGame) + L"\\"));
     }
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
-    if (!c.record) {
+    if (!c.saved) {
       HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
       ASSERT_NE(dialog, nullptr);
       EXPECT_TRUE(IsCentred(dialog));
@@ -69,7 +70,7 @@ TEST_F(DialogPositionTest, IsCentredAgainAtEveryLaterShowing) {
       ASSERT_NE(dialog, nullptr);
       EXPECT_TRUE(IsCentred(dialog));
       MoveAwayAndClose(dialog);
-      ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+      ASSERT_TRUE(Eventually([&] { return IsWindowEnabled(main) != FALSE; }));
     }
     CloseBox(main);
     EXPECT_EQ(updater.WaitExit(), 0u);

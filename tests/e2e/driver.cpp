@@ -1,5 +1,5 @@
 // Works the real updater as a person would: starts it, finds its windows by caption, reads
-// their texts and geometry, clicks its buttons, and checks the registry record it leaves.
+// their texts and geometry, clicks its buttons, and checks the registry setting it leaves.
 // Runs inside a Wine prefix from C:\qm-e2e, beside a copy of the updater.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kAbort[] = L"中止";
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
@@ -25,18 +25,6 @@ constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を
 // ---- windows ---------------------------------------------------------------------------
 
 int Width(const RECT& r) { return r.right - r.left; }
-
-// Width and height of `text` drawn on one line in the updater's window font.
-SIZE Measure(const std::wstring& text, UINT flags) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, UpdaterFont(kWindowFontHeight));
-  RECT r{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE | flags);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return {r.right - r.left, r.bottom - r.top};
-}
 
 // ---- the location dialog and the message dialog ---------------------------------
 
@@ -85,7 +73,7 @@ class UpdaterTest : public ::testing::Test {
 
   static void Clean() { CleanUp({kPlanted, kRootMarker}); }
 
-  // Starts the updater with no record and returns its location dialog.
+  // Starts the updater with no setting and returns its location dialog.
   Dialog StartToDialog(Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND window = WaitWindow(updater.Id(), kDialogCaption);
@@ -110,8 +98,8 @@ class UpdaterTest : public ::testing::Test {
       Screenshot(dialog.window, L"dialog-searching");
     }
     Click(v.buttons.at(0));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
-    EXPECT_TRUE(WaitUntil([&] { return IsIdle(dialog); }));
+    EXPECT_TRUE(Eventually([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    EXPECT_TRUE(Eventually([&] { return IsIdle(dialog); }));
   }
 
   // Closes the dialog and the main window that then has no game folder: the program ends.
@@ -142,7 +130,7 @@ TEST_F(UpdaterTest, SecondInstanceEndsWithCodeOneWhileFirstRunsAndStartsAfterIt)
   ExpectEndsAfterExit(again, dialog);
 }
 
-TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
+TEST_F(UpdaterTest, WithoutSettingDialogOpensFirstAndClosingItEndsTheProgram) {
   struct Case {
     const char* how;
     void (*close)(const Dialog&);
@@ -159,14 +147,14 @@ TEST_F(UpdaterTest, WithoutRecordDialogOpensFirstAndClosingItEndsTheProgram) {
     EXPECT_EQ(VisibleWindow(updater.Id(), kMainCaption), nullptr);
     c.close(dialog);
     EXPECT_EQ(updater.WaitExit(), 0u);
-    EXPECT_EQ(ReadRecord(), std::nullopt);
+    EXPECT_EQ(ReadSetting(), std::nullopt);
   }
 }
 
 // The main window: centred by its outer size; scroll bars while its client area is smaller
 // than its controls cover, gone again when it is large enough.
-TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
-  ASSERT_TRUE(SetRecord(L"C:\\somewhere\\"));
+TEST_F(UpdaterTest, WithSettingMainWindowOpensWithoutDialog) {
+  ASSERT_TRUE(SetSetting(L"C:\\somewhere\\"));
   Updater updater;
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
@@ -182,11 +170,11 @@ TEST_F(UpdaterTest, WithRecordMainWindowOpensWithoutDialog) {
   EXPECT_FALSE(HasStyle(main, WS_VSCROLL));
 
   SetWindowPos(main, nullptr, 0, 0, 240, 140, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(
-      WaitUntil([&] { return HasStyle(main, WS_HSCROLL) && HasStyle(main, WS_VSCROLL); }, kMoment));
+  EXPECT_TRUE(Eventually([&] { return HasStyle(main, WS_HSCROLL) && HasStyle(main, WS_VSCROLL); },
+                         kMoment));
   SetWindowPos(main, nullptr, 0, 0, 534, 272, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(WaitUntil([&] { return !HasStyle(main, WS_HSCROLL) && !HasStyle(main, WS_VSCROLL); },
-                        kMoment));
+  EXPECT_TRUE(Eventually([&] { return !HasStyle(main, WS_HSCROLL) && !HasStyle(main, WS_VSCROLL); },
+                         kMoment));
 
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
@@ -198,7 +186,7 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
   const std::wstring game = std::wstring(kPlanted) + L"\\dots game";
   const std::wstring log = std::wstring(kPlanted) + L"\\stderr.txt";
   Plant(fs::path(game) / L"mg_data.mbl");
-  ASSERT_TRUE(SetRecord(game + L"\\"));
+  ASSERT_TRUE(SetSetting(game + L"\\"));
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             &inheritable, CREATE_ALWAYS, 0, nullptr);
@@ -225,11 +213,11 @@ TEST_F(UpdaterTest, ProgressDotsReachARedirectedStandardError) {
   EXPECT_EQ(written.find_first_not_of('.'), std::string::npos) << written;
 }
 
-// A record of a non-string type makes both reads fail: each failure is shown by the default
+// A setting of a non-string type makes both reads fail: each failure is shown by the default
 // exception display, and the program goes on (the dialog, then the main window).
-TEST_F(UpdaterTest, PlatformErrorsAreShownAndTheProgramGoesOn) {
+TEST_F(UpdaterTest, UserFacingErrorsAreShownAndTheProgramGoesOn) {
   const DWORD number = 7;
-  ASSERT_TRUE(WriteRecord(REG_DWORD, &number, sizeof(number)));
+  ASSERT_TRUE(WriteSetting(REG_DWORD, &number, sizeof(number)));
   Updater updater;
   const auto expect_error_box = [&](const wchar_t* shot) {
     HWND box = WaitMessageBox(updater.Id());
@@ -314,7 +302,7 @@ TEST_F(UpdaterTest, DialogLayoutCaptionsAndFocus) {
   ASSERT_NE(dialog.progress, nullptr);
   EXPECT_EQ(TextOf(dialog.progress), L"");
   const RECT label = ChildRect(dialog.progress);
-  const SIZE space = Measure(L" ", 0);
+  const SIZE space = Measure(L" ");
   EXPECT_EQ(label.left, 8);
   EXPECT_EQ(label.top, 152);
   EXPECT_EQ(label.right - label.left, space.cx);
@@ -344,7 +332,7 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr) << "the search did not end with the main window";
   EXPECT_FALSE(IsWindowVisible(dialog.window));
-  EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\game\\");
+  EXPECT_EQ(ReadSetting(), L"C:\\\\qm-e2e\\planted\\game\\");
 
   // Shown again through the main window: idle, the last progress text kept.
   Click(ChildByText(main, kChangeDestination));
@@ -359,7 +347,7 @@ TEST_F(UpdaterTest, SearchFindsThePlantedFolderAndTheNextShowingIsIdle) {
   EXPECT_FALSE(IsWindowEnabled(main));
   Screenshot(dialog.window, L"dialog-second-showing");
   Click(dialog.exit_button);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window) && IsWindowEnabled(main); }));
+  EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(dialog.window) && IsWindowEnabled(main); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
@@ -371,7 +359,7 @@ TEST_F(UpdaterTest, SearchWithoutMarkerShowsNotFoundThenIdle) {
   Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog, L"not-found-message");
   EXPECT_EQ(TextOf(dialog.progress).rfind(kProgressPrefix, 0), 0u);
-  EXPECT_EQ(ReadRecord(), std::nullopt);
+  EXPECT_EQ(ReadSetting(), std::nullopt);
   ExpectEndsAfterExit(updater, dialog);
 }
 
@@ -410,7 +398,7 @@ TEST_F(UpdaterTest, AbortLetInAtTheRootStopsThePass) {
       EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
       EXPECT_TRUE(IsIdle(dialog));
     }
-    EXPECT_EQ(ReadRecord(), c.stored);
+    EXPECT_EQ(ReadSetting(), c.stored);
   }
 }
 
@@ -450,14 +438,14 @@ TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
     CloseBox(dialog.window);
     bool message_seen = false;
     HWND main = nullptr;
-    const bool ended = WaitUntil([&] {
+    const bool ended = Eventually([&] {
       message_seen = message_seen || !TopWindows(updater.Id(), kMessageClass).empty();
       main = VisibleWindow(updater.Id(), kMainCaption);
       return main != nullptr || updater.WaitExit(std::chrono::milliseconds(0)).has_value();
     });
     ASSERT_TRUE(ended);
     EXPECT_FALSE(message_seen);
-    EXPECT_EQ(ReadRecord(), c.stored);
+    EXPECT_EQ(ReadSetting(), c.stored);
     if (c.stored) {
       ASSERT_NE(main, nullptr);
       CloseBox(main);
@@ -479,18 +467,18 @@ TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
   Click(dialog.search_button);
   // Abort while the long path is shown: the text stays after the pass.
   ASSERT_TRUE(
-      WaitUntil([&] { return TextOf(dialog.progress).find(long_name) != std::wstring::npos; }));
+      Eventually([&] { return TextOf(dialog.progress).find(long_name) != std::wstring::npos; }));
   Click(dialog.search_button);
   ExpectNotFoundMessage(updater, dialog);
   const std::wstring text = TextOf(dialog.progress);
   ASSERT_NE(text.find(long_name), std::wstring::npos);
   // The label's window: its text's size, on one line. The window follows the text within a
   // moment (the bars at once).
-  const int width = Measure(text, 0).cx;
-  EXPECT_TRUE(WaitUntil([&] { return Width(ChildRect(dialog.progress)) == width; }, kMoment));
+  const int width = Measure(text).cx;
+  EXPECT_TRUE(Eventually([&] { return Width(ChildRect(dialog.progress)) == width; }, kMoment));
   const RECT label = ChildRect(dialog.progress);
   EXPECT_EQ(label.right - label.left, width);
-  EXPECT_EQ(label.bottom - label.top, Measure(L" ", 0).cy);
+  EXPECT_EQ(label.bottom - label.top, Measure(L" ").cy);
   EXPECT_GT(label.right - label.left, 410);
   EXPECT_TRUE(HasStyle(dialog.window, WS_HSCROLL));
   EXPECT_TRUE(HasStyle(dialog.window, WS_VSCROLL));
@@ -530,7 +518,7 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
   Click(dialog.search_button);
   HWND main = WaitWindow(updater.Id(), kMainCaption);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(ReadRecord(), L"C:\\\\qm-e2e\\planted\\R&D && co\\");
+  EXPECT_EQ(ReadSetting(), L"C:\\\\qm-e2e\\planted\\R&D && co\\");
 
   Click(ChildByText(main, kChangeDestination));
   ASSERT_NE(WaitWindow(updater.Id(), kDialogCaption), nullptr);
@@ -538,11 +526,11 @@ TEST_F(UpdaterTest, AmpersandInPathIsAPrefixOnScreenButStoredAsIs) {
   EXPECT_EQ(text, std::wstring(kProgressPrefix) + L"C:\\\\qm-e2e\\planted\\R&D && co");
   // Sized as drawn with prefixes taken out, which is narrower than the raw text.
   const RECT label = ChildRect(dialog.progress);
-  EXPECT_EQ(label.right - label.left, Measure(text, 0).cx);
-  EXPECT_LT(label.right - label.left, Measure(text, DT_NOPREFIX).cx);
+  EXPECT_EQ(label.right - label.left, Measure(text).cx);
+  EXPECT_LT(label.right - label.left, Measure(text, kWindowFontHeight, DT_NOPREFIX).cx);
   Screenshot(dialog.window, L"dialog-ampersand");
   Click(dialog.exit_button);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog.window); }));
+  EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(dialog.window); }));
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
 }
@@ -576,20 +564,20 @@ TEST_F(UpdaterTest, ManualSelectionStoresOnlyAFolderWithTheMarker) {
     EXPECT_FALSE(IsWindowEnabled(dialog.window));
     EnterFolder(picker, c.folder);
     Click(GetDlgItem(picker, c.button));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     if (c.stored) {
       EXPECT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
       EXPECT_FALSE(IsWindowVisible(dialog.window));
-      EXPECT_EQ(ReadRecord(), c.stored);
+      EXPECT_EQ(ReadSetting(), c.stored);
       CloseBox(VisibleWindow(updater.Id(), kMainCaption));
       EXPECT_EQ(updater.WaitExit(), 0u);
     } else {
       // The dialog stays open and usable; nothing is said, nothing stored.
-      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
+      EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
       EXPECT_TRUE(IsWindowVisible(dialog.window));
       EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty());
       EXPECT_TRUE(IsIdle(dialog));
-      EXPECT_EQ(ReadRecord(), std::nullopt);
+      EXPECT_EQ(ReadSetting(), std::nullopt);
       ExpectEndsAfterExit(updater, dialog);
     }
   }
@@ -627,24 +615,24 @@ TEST_F(UpdaterTest, ManualSelectionAsksBeforeCreatingAFolder) {
     EXPECT_FALSE(IsWindowEnabled(picker));
     if (c.answer == 0) Screenshot(question, L"create-prompt");
     Click(v.buttons.at(c.answer));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(question); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(question); }));
 
     if (c.created) {
-      EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+      EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     } else {
-      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(picker) != FALSE; }));
+      EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(picker) != FALSE; }));
       EXPECT_TRUE(IsWindowVisible(picker));
       Click(GetDlgItem(picker, IDCANCEL));
-      EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+      EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
     }
     // The folder is made once the picker has returned.
     if (c.created) {
-      EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(missing); }));
+      EXPECT_TRUE(Eventually([&] { return fs::is_directory(missing); }));
     }
     EXPECT_EQ(fs::is_directory(missing), c.created);
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
+    EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog.window) != FALSE; }));
     EXPECT_TRUE(IsWindowVisible(dialog.window));
-    EXPECT_EQ(ReadRecord(), std::nullopt);
+    EXPECT_EQ(ReadSetting(), std::nullopt);
     ExpectEndsAfterExit(updater, dialog);
   }
 }

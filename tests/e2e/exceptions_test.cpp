@@ -1,6 +1,6 @@
 // An exception of any kind that leaves an event handler stops at the window: the application's
 // exception display shows it, and the program goes on. The updater has no handler that throws
-// anything but platform errors, so the driver works a probe: a small program on the same window
+// anything but user-facing errors, so the driver works a probe: a small program on the same window
 // layer whose handlers throw, started from the driver's own executable and worked from this
 // process as the updater is.
 #include <gtest/gtest.h>
@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/folder_picker.h"
 #include "win32/error.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr std::string_view kProbeSwitch = "--probe";
 constexpr wchar_t kProbeCaption[] = L"exception probe";
@@ -33,7 +33,7 @@ constexpr wchar_t kShownCaption[] = L"probe's second form";
 constexpr wchar_t kRuntimeError[] = L"std::runtime_error";
 constexpr wchar_t kBadAlloc[] = L"std::bad_alloc";
 constexpr wchar_t kNotAnException[] = L"int";
-constexpr wchar_t kPlatformError[] = L"win32::PlatformError";
+constexpr wchar_t kUserFacingError[] = L"win32::UserFacingError";
 constexpr wchar_t kFromQuestion[] = L"folder picker's question";
 constexpr wchar_t kFromShow[] = L"show the second form";
 constexpr wchar_t kLabel[] = L"label";
@@ -70,8 +70,8 @@ class ProbeForm : public ui::Form {
         runtime_error_(*this, Row(0), kRuntimeError, [] { throw std::runtime_error("probe"); }),
         bad_alloc_(*this, Row(1), kBadAlloc, [] { throw std::bad_alloc(); }),
         not_an_exception_(*this, Row(2), kNotAnException, [] { throw 7; }),
-        platform_error_(*this, Row(3), kPlatformError,
-                        [] { throw win32::PlatformError(kProbeFailure); }),
+        user_facing_error_(*this, Row(3), kUserFacingError,
+                           [] { throw win32::UserFacingError(kProbeFailure); }),
         from_question_(*this, Row(4), kFromQuestion,
                        [this] {
                          ui::PickFolder(Handle(), [](const std::wstring&) -> bool {
@@ -90,7 +90,7 @@ class ProbeForm : public ui::Form {
   ui::Button runtime_error_;
   ui::Button bad_alloc_;
   ui::Button not_an_exception_;
-  ui::Button platform_error_;
+  ui::Button user_facing_error_;
   ui::Button from_question_;
   ui::Button from_show_;
   ThrowingLabel label_;
@@ -166,7 +166,8 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
       {"a standard exception from a click", click(kRuntimeError), kUnexpected},
       {"a failed allocation", click(kBadAlloc), L"メモリが不足しています."},
       {"no exception class at all", click(kNotAnException), kUnexpected},
-      {"a platform error, as before", click(kPlatformError), std::wstring(kProbeFailure) + L"."},
+      {"a user-facing error, as before", click(kUserFacingError),
+       std::wstring(kProbeFailure) + L"."},
       {"a control's own message handler",
        [&] { PostMessageW(ChildByText(window, kLabel), kLabelThrows, 0, 0); }, kUnexpected},
       {"the folder picker's question, raised once the dialog has closed",
@@ -175,7 +176,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
          ASSERT_NE(picker, nullptr);
          EnterFolder(picker, L"C:\\qm-e2e\\no such folder");
          Click(GetDlgItem(picker, IDOK));
-         ASSERT_TRUE(WaitUntil([&] { return Gone(picker); }));
+         ASSERT_TRUE(Eventually([&] { return Gone(picker); }));
        },
        kUnexpected},
       {"a form's show event", click(kFromShow), kUnexpected},
@@ -190,7 +191,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(v.texts, std::vector<std::wstring>{c.shown});
     EXPECT_EQ(v.captions, std::vector<std::wstring>{L"OK"});
     Click(v.buttons.at(0));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(box); }));
     EXPECT_TRUE(probe.Running());
     EXPECT_TRUE(IsWindowVisible(window));
   }
@@ -198,7 +199,7 @@ TEST(ExceptionsTest, EveryKindLeavingAHandlerIsShownAndTheProgramGoesOn) {
   HWND second = WaitWindow(probe.Id(), kShownCaption);
   ASSERT_NE(second, nullptr);
   CloseBox(second);
-  EXPECT_TRUE(WaitUntil([&] { return Gone(second); }));
+  EXPECT_TRUE(Eventually([&] { return Gone(second); }));
 
   CloseBox(window);
   EXPECT_EQ(probe.WaitExit(), 0u);

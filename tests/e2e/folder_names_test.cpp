@@ -1,5 +1,5 @@
 // Game folders whose names go beyond ASCII, worked end to end against the real updater: the
-// record, the automatic search, the manual choice through the folder picker's folder list,
+// setting, the automatic search, the manual choice through the folder picker's folder list,
 // the update and the messages that name a file. Japanese names whose Shift-JIS form holds the
 // byte of "\" (ソ, 表), and characters outside the BMP (surrogate pairs in UTF-16).
 #include <gtest/gtest.h>
@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/driver_support.h"
+#include "codec/payload_list.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace e2e;
+using namespace win32_test;
 
 constexpr int kFolderList = 102;  // the folder picker's folder list
-
-constexpr char kOldContent[] = "installed before the update";
 
 struct Name {
   const char* what;
@@ -30,25 +30,16 @@ const Name kNames[] = {
     {"outside the BMP", L"𠮷野家 \U0001F3AE", L"dialog-names-beyond-the-bmp"},
 };
 
-fs::path InstallGame(const std::wstring& name) {
-  const fs::path folder = fs::path(kGames) / name;
-  WriteFile(folder / L"mg_data.mbl", kMarkerContent);
-  for (const Target& t : kTargets) WriteFile(folder / t.file, kOldContent);
-  return folder;
-}
-
 // Every target holds its new content, or (`updated` false) its old one; the marker is kept.
 void ExpectGame(const fs::path& folder, bool updated) {
-  EXPECT_EQ(ReadFile(folder / L"mg_data.mbl"), kMarkerContent);
-  for (const Target& t : kTargets) {
-    const auto content = ReadFile(folder / t.file);
+  EXPECT_EQ(ReadWhole(folder / L"mg_data.mbl"), kMarkerContent);
+  for (const yp::Payload& t : yp::kPayloadList) {
+    const auto content = ReadWhole(folder / t.file);
     ASSERT_TRUE(content.has_value()) << fs::path(t.file).string();
-    EXPECT_TRUE(*content == (updated ? Original(t.original) : kOldContent))
+    EXPECT_TRUE(*content == (updated ? Original(t.resource) : OldContent(t.file)))
         << fs::path(t.file).string() << (updated ? " not updated" : " changed");
   }
 }
-
-std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + L"\\"; }
 
 // Chooses `entry` in the folder picker's folder list and opens it, as a double click does.
 bool OpenListEntry(HWND picker, const std::wstring& entry) {
@@ -85,7 +76,7 @@ class FolderNamesTest : public ::testing::Test {
     EXPECT_EQ(v.texts, std::vector<std::wstring>{text});
     ASSERT_EQ(v.buttons.size(), 1u);
     Click(v.buttons[0]);
-    EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(box); }));
   }
 
   static void UpdateToCompletion(const Updater& updater, HWND main) {
@@ -95,14 +86,14 @@ class FolderNamesTest : public ::testing::Test {
   }
 };
 
-// The recorded folder is the one written into; a file held open there is named in the error
+// The saved folder is the one written into; a file held open there is named in the error
 // exactly, and the update goes through once it is free.
-TEST_F(FolderNamesTest, RecordedFolderIsUpdatedAndNamedInTheError) {
+TEST_F(FolderNamesTest, SavedFolderIsUpdatedAndNamedInTheError) {
   for (const Name& name : kNames) {
     SCOPED_TRACE(name.what);
     Clean();
     const fs::path game = InstallGame(name.folder);
-    ASSERT_TRUE(SetRecord(WithSeparator(game)));
+    ASSERT_TRUE(SetSetting(WithSeparator(game)));
     const fs::path held_file = game / L"mg_gra3.mbl";
     HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -120,7 +111,7 @@ TEST_F(FolderNamesTest, RecordedFolderIsUpdatedAndNamedInTheError) {
 
     UpdateToCompletion(updater, main);
     ExpectGame(game, true);
-    EXPECT_EQ(ReadRecord(), WithSeparator(game));
+    EXPECT_EQ(ReadSetting(), WithSeparator(game));
   }
 }
 
@@ -139,7 +130,7 @@ TEST_F(FolderNamesTest, SearchStoresTheFolderAndShowsItsName) {
     Click(ChildByText(dialog, kSearch));
     HWND main = WaitMain(updater);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(ReadRecord(), met + L"\\");
+    EXPECT_EQ(ReadSetting(), met + L"\\");
 
     // Shown again: the progress text kept from the pass names the folder in full.
     Click(ChildByText(main, kChangeDestination));
@@ -152,7 +143,7 @@ TEST_F(FolderNamesTest, SearchStoresTheFolderAndShowsItsName) {
     EXPECT_EQ(TextOf(progress), kProgressPrefix + met);
     if (name.shot) Screenshot(dialog, name.shot);
     Click(ChildByText(dialog, kExit));
-    ASSERT_TRUE(WaitUntil([&] { return Gone(dialog) && IsWindowEnabled(main); }));
+    ASSERT_TRUE(Eventually([&] { return Gone(dialog) && IsWindowEnabled(main); }));
 
     UpdateToCompletion(updater, main);
     ExpectGame(game, true);
@@ -178,11 +169,11 @@ TEST_F(FolderNamesTest, ManualChoiceThroughTheFolderListStoresTheFolder) {
     ASSERT_TRUE(OpenListEntry(picker, name.folder)) << "the folder list lacks the name";
     EXPECT_EQ(TextOf(GetDlgItem(picker, kFolderNameField)), game.wstring());
     Click(GetDlgItem(picker, IDOK));
-    ASSERT_TRUE(WaitUntil([&] { return Gone(picker); }));
+    ASSERT_TRUE(Eventually([&] { return Gone(picker); }));
 
     HWND main = WaitMain(updater);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(ReadRecord(), WithSeparator(game));
+    EXPECT_EQ(ReadSetting(), WithSeparator(game));
     UpdateToCompletion(updater, main);
     ExpectGame(game, true);
   }

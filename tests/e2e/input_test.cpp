@@ -10,43 +10,34 @@
 #include <optional>
 #include <thread>
 
-#include "tests/e2e/driver_support.h"
+#include "codec/payload_list.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace e2e;
+using namespace win32_test;
 
 // Long enough for a further message box to come up, or a refused close to take effect.
 constexpr auto kSettle = std::chrono::milliseconds(500);
 // Ample for an update of the sample files, or for the end after the last window has gone.
 constexpr auto kShortJob = std::chrono::seconds(10);
 
-std::string OldContent(const Target& t) {
-  return "installed " + fs::path(t.file).string() + " before the update";
-}
-
-fs::path InstallGame(const wchar_t* name) {
-  const fs::path folder = fs::path(kGames) / name;
-  WriteFile(folder / L"mg_data.mbl", kMarkerContent);
-  for (const Target& t : kTargets) WriteFile(folder / t.file, OldContent(t));
-  return folder;
-}
-
 // Whether every target holds new content, with nothing of the job's own left in the folder.
 bool Updated(const fs::path& game) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(game)) ++files;
-  return files == kTargets.size() + 1 &&
-         std::all_of(kTargets.begin(), kTargets.end(), [&](auto& t) {
-           const auto content = ReadFile(game / t.file);
-           return content && !content->empty() && *content != OldContent(t);
+  return files == std::size(yp::kPayloadList) + 1 &&
+         std::ranges::all_of(yp::kPayloadList, [&](auto& t) {
+           const auto content = ReadWhole(game / t.file);
+           return content && !content->empty() && *content != OldContent(t.file);
          });
 }
 
 bool Untouched(const fs::path& game) {
-  return std::all_of(kTargets.begin(), kTargets.end(),
-                     [&](auto& t) { return ReadFile(game / t.file) == OldContent(t); });
+  return std::ranges::all_of(
+      yp::kPayloadList, [&](auto& t) { return ReadWhole(game / t.file) == OldContent(t.file); });
 }
 
 // Whether the window's thread answers within a moment: a window whose thread is stuck in a job
@@ -55,8 +46,6 @@ bool Answers(HWND window) {
   DWORD_PTR ignored = 0;
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored) != 0;
 }
-
-std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 // A target held open without sharing, as a virus scanner does for a moment: the update waits
 // for it, so that the test can act while the job runs.
@@ -94,7 +83,7 @@ class InputTest : public ::testing::Test {
 
   // Keys go to the foreground window: the one the updater has just opened.
   static bool InFront(HWND window) {
-    return WaitUntil([&] { return GetForegroundWindow() == window; }, kMoment);
+    return Eventually([&] { return GetForegroundWindow() == window; }, kMoment);
   }
 };
 
@@ -132,9 +121,9 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
     Clean();
     const fs::path game = InstallGame(L"keys");
     if (c.window == Window::Main) {
-      ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
+      ASSERT_TRUE(SetSetting(game.wstring() + L"\\"));
     } else {
-      WriteFile(kRootMarker, kMarkerContent);  // the search finds it in the root at once
+      WriteWhole(kRootMarker, kMarkerContent);  // the search finds it in the root at once
     }
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
@@ -164,7 +153,7 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
         HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
         ASSERT_NE(dialog, nullptr) << "Enter did not press アップデート先変更";
         Click(ChildByText(dialog, kExit));
-        ASSERT_TRUE(WaitUntil([&] { return Gone(dialog); }));
+        ASSERT_TRUE(Eventually([&] { return Gone(dialog); }));
         CloseBox(window);
         EXPECT_EQ(updater.WaitExit(), 0u);
         EXPECT_TRUE(Untouched(game));
@@ -173,7 +162,7 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
       case Outcome::Found: {
         HWND main = WaitWindow(updater.Id(), kMainCaption);
         ASSERT_NE(main, nullptr) << "Enter started no search";
-        EXPECT_EQ(ReadRecord(), L"C:\\\\");
+        EXPECT_EQ(ReadSetting(), L"C:\\\\");
         CloseBox(main);
         EXPECT_EQ(updater.WaitExit(), 0u);
         break;
@@ -214,7 +203,7 @@ TEST_F(InputTest, InputDuringTheUpdateIsDroppedAndOneMessageWaitsForThePlayer) {
     SCOPED_TRACE(c.what);
     Clean();
     const fs::path game = InstallGame(L"busy");
-    ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
+    ASSERT_TRUE(SetSetting(game.wstring() + L"\\"));
     HeldFile held(game / L"mg_ogg2.mbl");
     ASSERT_TRUE(held.Held());
 
@@ -223,7 +212,7 @@ TEST_F(InputTest, InputDuringTheUpdateIsDroppedAndOneMessageWaitsForThePlayer) {
     ASSERT_NE(main.window, nullptr);
     ASSERT_TRUE(InFront(main.window));
     Click(main.start_button);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(main.window); }, kMoment))
+    ASSERT_TRUE(Eventually([&] { return !IsWindowEnabled(main.window); }, kMoment))
         << "the window takes input during the update";
     c.act(main);
     std::this_thread::sleep_for(kSettle);
@@ -277,12 +266,12 @@ TEST_F(InputTest, ProgressLineShowsNothingOfALongerTextBefore) {
     HWND box = WaitMessageBox(updater.Id());
     ASSERT_NE(box, nullptr);
     Click(ReadMessageBox(box).buttons.at(0));
-    ASSERT_TRUE(WaitUntil([&] { return Gone(box) && IsWindowEnabled(exit); }));
+    ASSERT_TRUE(Eventually([&] { return Gone(box) && IsWindowEnabled(exit); }));
   };
 
   // A pass stopped while the long path shows, then one stopped at the root of C:.
   Click(search);
-  ASSERT_TRUE(WaitUntil([&] { return TextOf(progress).find(long_name) != std::wstring::npos; }));
+  ASSERT_TRUE(Eventually([&] { return TextOf(progress).find(long_name) != std::wstring::npos; }));
   Click(search);
   not_found();
   Click(search);

@@ -4,7 +4,7 @@
 # release would. The driver carries both and the next release's files (test files of its own);
 # it compares what it finds with the files the updater carries, or with those.
 set(cut_update_dir ${CMAKE_CURRENT_BINARY_DIR}/cut_update)
-set(cut_next_files ${PROJECT_BINARY_DIR}/tests/win32/update_data)
+set(cut_next_files ${PROJECT_BINARY_DIR}/tests/update/update_data)
 
 # qm_cut_update(TARGET PAYLOAD_DIR)
 function(qm_cut_update target payload_dir)
@@ -35,7 +35,7 @@ set_source_files_properties(${cut_update_rc} PROPERTIES OBJECT_DEPENDS
 add_executable(qm_e2e_interrupted_update ${CMAKE_CURRENT_LIST_DIR}/interrupted_update_test.cpp
                                          ${cut_update_rc})
 add_dependencies(qm_e2e_interrupted_update cut_update cut_update_next)
-target_link_libraries(qm_e2e_interrupted_update PRIVATE qm_e2e_driver_support GTest::gtest_main)
+target_link_libraries(qm_e2e_interrupted_update PRIVATE qm_win32_test_support GTest::gtest_main)
 qm_warnings(qm_e2e_interrupted_update)
 
 add_test(NAME e2e.interrupted_update

@@ -13,33 +13,30 @@
 #include <optional>
 #include <string>
 
+#include "codec/payload_list.h"
 #include "tests/e2e/cut_update.h"
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/updater.h"
 #include "update/steps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace e2e;
+using namespace win32_test;
 using update::Step;
 
 constexpr wchar_t kCutUpdate[] = L"C:\\qm-e2e\\cut_update.exe";
 constexpr wchar_t kCutUpdateNext[] = L"C:\\qm-e2e\\cut_update_next.exe";
-constexpr wchar_t kGame[] = L"C:\\qm-e2e\\games\\cut";
+constexpr wchar_t kGameName[] = L"cut";
+const std::wstring kGame = std::wstring(kGames) + L"\\" + kGameName;
 constexpr wchar_t kJournal[] = L"quillmoor-update.journal";
-constexpr char kMarker[] = "marker of the installed game";
 constexpr wchar_t kCompleted[] = L"前回中断されたアップデートを完了しました";
 constexpr wchar_t kUndone[] = L"前回中断されたアップデートを取り消しました";
 
-struct Target {
-  const wchar_t* original;  // the updater's payload of the new file (driver_support's Original)
-  const wchar_t* file;
-  bool installed;  // the installed game has an older version; mg_data2.mbl it lacks
-};
-constexpr std::array<Target, 4> kTargets = {{{L"EXE", L"quillmoor.exe", true},
-                                             {L"DAT2", L"mg_data2.mbl", false},
-                                             {L"GRA3", L"mg_gra3.mbl", true},
-                                             {L"OGG2", L"mg_ogg2.mbl", true}}};
+// The installed game has an older version of every target but this one.
+constexpr wchar_t kLacking[] = L"mg_data2.mbl";
+
+bool InstalledBefore(const yp::Payload& t) { return std::wstring_view(t.file) != kLacking; }
 
 std::string Resource(const wchar_t* name) {
   HRSRC found = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
@@ -48,34 +45,12 @@ std::string Resource(const wchar_t* name) {
   return std::string(data, SizeofResource(nullptr, found));
 }
 
-std::string OldContent(const Target& t) {
-  return "installed " + fs::path(t.file).string() + " before the update";
-}
-
-using Contents = std::map<std::wstring, std::string>;
-
-Contents Read(const fs::path& folder) {
-  Contents contents;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    contents[entry.path().filename().wstring()] = ReadFile(entry.path()).value_or("");
-  }
-  return contents;
-}
-
-Contents Installed() {
-  Contents contents{{L"mg_data.mbl", kMarker}};
-  for (const Target& t : kTargets) {
-    if (t.installed) contents[t.file] = OldContent(t);
-  }
-  return contents;
-}
-
 // The four files of this release, or of the next.
-Contents Updated(bool next = false) {
-  Contents contents{{L"mg_data.mbl", kMarker}};
-  for (const Target& t : kTargets) {
-    contents[t.file] = next ? Resource((L"NEXT_" + std::wstring(t.original) + L"_ORIGINAL").c_str())
-                            : Original(t.original);
+Contents UpdatedBy(bool next) {
+  if (!next) return Updated();
+  Contents contents{{L"mg_data.mbl", kMarkerContent}};
+  for (const yp::Payload& t : yp::kPayloadList) {
+    contents[t.file] = Resource((L"NEXT_" + std::wstring(t.resource) + L"_ORIGINAL").c_str());
   }
   return contents;
 }
@@ -106,16 +81,16 @@ std::optional<DWORD> RunCut(const wchar_t* mode, Step step, std::size_t file, bo
 }
 
 void ExpectEveryTargetWhole(const fs::path& game, bool next) {
-  const Contents now = Read(game);
-  const Contents updated = Updated(next);
-  for (const Target& t : kTargets) {
+  const Contents now = ContentsOf(game);
+  const Contents updated = UpdatedBy(next);
+  for (const yp::Payload& t : yp::kPayloadList) {
     const auto found = now.find(t.file);
     if (found == now.end()) {
-      EXPECT_FALSE(t.installed) << fs::path(t.file) << " missing after the cut";
+      EXPECT_FALSE(InstalledBefore(t)) << fs::path(t.file) << " missing after the cut";
       continue;
     }
     EXPECT_TRUE(found->second == updated.at(t.file) ||
-                (t.installed && found->second == OldContent(t)))
+                (InstalledBefore(t) && found->second == OldContent(t.file)))
         << fs::path(t.file) << " is neither the old file nor the new one after the cut";
   }
 }
@@ -124,23 +99,23 @@ void ExpectEveryTargetWhole(const fs::path& game, bool next) {
 void NoChange(const fs::path&) {}
 
 void CutJournalShort(const fs::path& game) {
-  const std::string journal = ReadFile(game / kJournal).value_or("");
+  const std::string journal = ReadWhole(game / kJournal).value_or("");
   ASSERT_FALSE(journal.empty());
-  WriteFile(game / kJournal, journal.substr(0, journal.size() / 2));
+  WriteWhole(game / kJournal, journal.substr(0, journal.size() / 2));
 }
 
 void ChangeAJournalByte(const fs::path& game) {
-  std::string journal = ReadFile(game / kJournal).value_or("");
+  std::string journal = ReadWhole(game / kJournal).value_or("");
   ASSERT_FALSE(journal.empty());
   journal[journal.size() / 3] ^= 0x01;
-  WriteFile(game / kJournal, journal);
+  WriteWhole(game / kJournal, journal);
 }
 
 void DamageTheLastStagedFile(const fs::path& game) {
-  std::string staged = ReadFile(game / L"mg_ogg2.mbl.qmnew").value_or("");
+  std::string staged = ReadWhole(game / L"mg_ogg2.mbl.qmnew").value_or("");
   ASSERT_FALSE(staged.empty());
   staged[staged.size() / 2] ^= 0x01;
-  WriteFile(game / L"mg_ogg2.mbl.qmnew", staged);
+  WriteWhole(game / L"mg_ogg2.mbl.qmnew", staged);
 }
 
 void RemoveTheLastStagedFile(const fs::path& game) {
@@ -165,8 +140,8 @@ class CutOff : public testing::TestWithParam<Cut> {
  protected:
   static void SetUpTestSuite() {
     // The build folder is out of Wine's reach: the driver carries cut_update.
-    WriteFile(kCutUpdate, Resource(L"CUT_UPDATE"));
-    WriteFile(kCutUpdateNext, Resource(L"CUT_UPDATE_NEXT"));
+    WriteWhole(kCutUpdate, Resource(L"CUT_UPDATE"));
+    WriteWhole(kCutUpdateNext, Resource(L"CUT_UPDATE_NEXT"));
   }
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
@@ -175,12 +150,8 @@ class CutOff : public testing::TestWithParam<Cut> {
 
 TEST_P(CutOff, TheNextStartLeavesOneVersionAndNothingOfItsOwn) {
   const Cut& cut = GetParam();
-  const fs::path game = kGame;
-  WriteFile(game / L"mg_data.mbl", kMarker);
-  for (const Target& t : kTargets) {
-    if (t.installed) WriteFile(game / t.file, OldContent(t));
-  }
-  ASSERT_TRUE(SetRecord(game.wstring() + L"\\"));
+  const fs::path game = InstallGame(kGameName, kLacking);
+  ASSERT_TRUE(SetSetting(game.wstring() + L"\\"));
 
   ASSERT_EQ(RunCut(L"update", cut.step, cut.file, cut.next), cut_update::kCutExitCode)
       << "the job was not cut where asked";
@@ -209,7 +180,7 @@ TEST_P(CutOff, TheNextStartLeavesOneVersionAndNothingOfItsOwn) {
   EXPECT_TRUE(TopWindows(updater.Id(), kMessageClass).empty()) << "told more than once";
   CloseBox(main);
   EXPECT_EQ(updater.WaitExit(), 0u);
-  EXPECT_EQ(Read(game), cut.updated ? Updated(cut.next) : Installed());
+  EXPECT_EQ(ContentsOf(game), cut.updated ? UpdatedBy(cut.next) : Installed(kLacking));
 }
 
 INSTANTIATE_TEST_SUITE_P(

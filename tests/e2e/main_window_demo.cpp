@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 
@@ -43,7 +43,7 @@ int wmain(int argc, wchar_t** argv) {
   };
 
   HWND main = nullptr;
-  if (!WaitUntil(
+  if (!Eventually(
           [&] {
             main = FindWindowW(nullptr, kMainCaption);
             return main && IsWindowVisible(main);
@@ -73,10 +73,10 @@ int wmain(int argc, wchar_t** argv) {
   if (!message.buttons.empty()) Click(message.buttons.front());
   // A failed update leaves the window open: close it, as the player would.
   if (!completed) {
-    WaitUntil([&] { return Gone(box); });
+    Eventually([&] { return Gone(box); });
     CloseBox(main);
   }
-  WaitUntil([&] { return !IsWindow(main) || !IsWindowVisible(main); });
+  Eventually([&] { return !IsWindow(main) || !IsWindowVisible(main); });
   Say(completed ? "update completed; the updater closed" : "the update failed");
   return completed ? 0 : 1;
 }

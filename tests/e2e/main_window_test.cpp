@@ -11,45 +11,13 @@
 #include <optional>
 #include <thread>
 
-#include "tests/e2e/driver_support.h"
+#include "codec/payload_list.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace e2e;
-
-std::string OldContent(const wchar_t* file) {
-  return "installed " + fs::path(file).string() + " before the update";
-}
-
-// The files of a folder by name, with their contents.
-std::map<std::wstring, std::string> Contents(const fs::path& folder) {
-  std::map<std::wstring, std::string> contents;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    contents[entry.path().filename().wstring()] = ReadFile(entry.path()).value_or("");
-  }
-  return contents;
-}
-
-// An installed game: the marker and the four files as they were before the update.
-fs::path InstallGame(const wchar_t* name) {
-  const fs::path folder = fs::path(kGames) / name;
-  WriteFile(folder / L"mg_data.mbl", kMarkerContent);
-  for (const Target& t : kTargets) WriteFile(folder / t.file, OldContent(t.file));
-  return folder;
-}
-
-std::map<std::wstring, std::string> Installed() {
-  std::map<std::wstring, std::string> contents{{L"mg_data.mbl", kMarkerContent}};
-  for (const Target& t : kTargets) contents[t.file] = OldContent(t.file);
-  return contents;
-}
-
-std::map<std::wstring, std::string> Updated() {
-  std::map<std::wstring, std::string> contents{{L"mg_data.mbl", kMarkerContent}};
-  for (const Target& t : kTargets) contents[t.file] = Original(t.original);
-  return contents;
-}
+using namespace win32_test;
 
 // The first `count` columns of every row of `image`.
 std::vector<std::uint32_t> Columns(const Image& image, int count) {
@@ -59,8 +27,6 @@ std::vector<std::uint32_t> Columns(const Image& image, int count) {
   }
   return kept;
 }
-
-std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + L"\\"; }
 
 bool Usable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
 
@@ -97,7 +63,7 @@ class MainWindowTest : public ::testing::Test {
     }
     if (shot) Screenshot(box, shot);
     Click(v.buttons.at(0));
-    EXPECT_TRUE(WaitUntil([&] { return Gone(box); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(box); }));
   }
 
   static void ExpectError(const Updater& updater, const std::wstring& text,
@@ -116,11 +82,13 @@ class MainWindowTest : public ::testing::Test {
 
 // ---- the run as a player makes it ------------------------------------------------------
 
-TEST_F(MainWindowTest, WithRecordTheUpdateWritesTheFourFilesReportsAndEnds) {
+TEST_F(MainWindowTest, WithSettingTheUpdateWritesTheFourFilesReportsAndEnds) {
   const fs::path game = InstallGame(L"installed");
-  ASSERT_TRUE(SetRecord(WithSeparator(game)));
-  ASSERT_EQ(Contents(game), Installed());
-  for (const Target& t : kTargets) ASSERT_FALSE(Original(t.original).empty()) << t.original;
+  ASSERT_TRUE(SetSetting(WithSeparator(game)));
+  ASSERT_EQ(ContentsOf(game), Installed());
+  for (const yp::Payload& t : yp::kPayloadList) {
+    ASSERT_FALSE(Original(t.resource).empty()) << t.resource;
+  }
 
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
@@ -131,13 +99,13 @@ TEST_F(MainWindowTest, WithRecordTheUpdateWritesTheFourFilesReportsAndEnds) {
 
   UpdateToCompletion(updater, main, L"main-completion-message");
   // The four files byte for byte, the marker untouched, nothing else left in the folder.
-  EXPECT_EQ(Contents(game), Updated());
-  EXPECT_EQ(ReadRecord(), WithSeparator(game));
+  EXPECT_EQ(ContentsOf(game), Updated());
+  EXPECT_EQ(ReadSetting(), WithSeparator(game));
 }
 
-// Without a record the dialog comes first; the folder it stores is the one the update writes
+// Without a setting the dialog comes first; the folder it stores is the one the update writes
 // into. Closed without a result, it ends the program before the main window takes input.
-TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesInto) {
+TEST_F(MainWindowTest, WithoutSettingTheDialogFindsTheFolderTheUpdateThenWritesInto) {
   enum class How { Search, Manual, Exit };
   struct Case {
     const char* what;
@@ -174,17 +142,17 @@ TEST_F(MainWindowTest, WithoutRecordTheDialogFindsTheFolderTheUpdateThenWritesIn
       case How::Exit:
         Click(ChildByText(dialog, kExit));
         EXPECT_EQ(updater.WaitExit(), 0u);
-        EXPECT_EQ(ReadRecord(), std::nullopt);
-        EXPECT_EQ(Contents(game), Installed());
+        EXPECT_EQ(ReadSetting(), std::nullopt);
+        EXPECT_EQ(ContentsOf(game), Installed());
         continue;
     }
     const MainWindow main = WaitMain(updater);
     ASSERT_NE(main.window, nullptr);
     EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_EQ(ReadRecord(), stored);
-    EXPECT_EQ(Contents(game), Installed());
+    EXPECT_EQ(ReadSetting(), stored);
+    EXPECT_EQ(ContentsOf(game), Installed());
     UpdateToCompletion(updater, main);
-    EXPECT_EQ(Contents(game), Updated());
+    EXPECT_EQ(ContentsOf(game), Updated());
   }
 }
 
@@ -201,7 +169,7 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     Clean();
     const fs::path before = InstallGame(L"before");
     const fs::path chosen = InstallGame(L"chosen");
-    ASSERT_TRUE(SetRecord(WithSeparator(before)));
+    ASSERT_TRUE(SetSetting(WithSeparator(before)));
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     const MainWindow main = WaitMain(updater);
@@ -217,14 +185,14 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
     } else {
       Click(ChildByText(dialog, kExit));
     }
-    ASSERT_TRUE(WaitUntil([&] { return Gone(dialog) && Usable(main.window); }));
+    ASSERT_TRUE(Eventually([&] { return Gone(dialog) && Usable(main.window); }));
 
     UpdateToCompletion(updater, main);
     const fs::path target = c.choose ? chosen : before;
     const fs::path other = c.choose ? before : chosen;
-    EXPECT_EQ(ReadRecord(), WithSeparator(target));
-    EXPECT_EQ(Contents(target), Updated());
-    EXPECT_EQ(Contents(other), Installed());
+    EXPECT_EQ(ReadSetting(), WithSeparator(target));
+    EXPECT_EQ(ContentsOf(target), Updated());
+    EXPECT_EQ(ContentsOf(other), Installed());
   }
 }
 
@@ -232,7 +200,7 @@ TEST_F(MainWindowTest, ChangedDestinationIsWhereTheNextUpdateWrites) {
 // has changed, the window stays usable, and a second try once the file is free completes.
 TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   const fs::path game = InstallGame(L"held");
-  ASSERT_TRUE(SetRecord(WithSeparator(game)));
+  ASSERT_TRUE(SetSetting(WithSeparator(game)));
   const fs::path held_file = game / L"mg_gra3.mbl";
   HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -250,15 +218,15 @@ TEST_F(MainWindowTest, FileInUseIsShownAndTheUpdateSucceedsOnceItIsFree) {
   EXPECT_EQ(updater.WaitExit(std::chrono::milliseconds(0)), std::nullopt);
 
   CloseHandle(held);
-  EXPECT_EQ(Contents(game), Installed());
+  EXPECT_EQ(ContentsOf(game), Installed());
   UpdateToCompletion(updater, main);
-  EXPECT_EQ(Contents(game), Updated());
+  EXPECT_EQ(ContentsOf(game), Updated());
 }
 
-// A record of a non-string type fails both reads; each failure is shown and the run goes on.
+// A setting of a non-string type fails both reads; each failure is shown and the run goes on.
 // The dialog in between either stores a folder (the second read then succeeds) or not (the
 // window opens without a folder, and the update refuses to start).
-TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
+TEST_F(MainWindowTest, SettingOfWrongTypeIsShownThenTheDialogDecides) {
   struct Case {
     const char* what;
     bool choose;
@@ -270,7 +238,7 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
     Clean();
     const fs::path game = InstallGame(L"retyped");
     const DWORD number = 7;
-    ASSERT_TRUE(WriteRecord(REG_DWORD, &number, sizeof(number)));
+    ASSERT_TRUE(WriteSetting(REG_DWORD, &number, sizeof(number)));
     Updater updater(NulStream());
     ASSERT_TRUE(updater.Started());
     ExpectError(updater, wrong_type);
@@ -281,7 +249,7 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
       const MainWindow main = WaitMain(updater);
       ASSERT_NE(main.window, nullptr);
       UpdateToCompletion(updater, main);
-      EXPECT_EQ(Contents(game), Updated());
+      EXPECT_EQ(ContentsOf(game), Updated());
       continue;
     }
     Click(ChildByText(dialog, kExit));
@@ -292,8 +260,9 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
     ExpectError(updater, L"アップデート先フォルダが設定されていません.");
     EXPECT_TRUE(Usable(main.window));
     // Nothing written beside the updater either.
-    for (const Target& t : kTargets) EXPECT_FALSE(fs::exists(fs::path(kWork) / t.file));
-    EXPECT_EQ(Contents(game), Installed());
+    for (const yp::Payload& t : yp::kPayloadList)
+      EXPECT_FALSE(fs::exists(fs::path(kWork) / t.file));
+    EXPECT_EQ(ContentsOf(game), Installed());
     Click(main.exit_button);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
@@ -302,7 +271,7 @@ TEST_F(MainWindowTest, RecordOfWrongTypeIsShownThenTheDialogDecides) {
 // ---- layout and banner -----------------------------------------------------------------
 
 TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"layout"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"layout"))));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
@@ -342,7 +311,8 @@ TEST_F(MainWindowTest, LayoutCaptionsTabOrderAndFocus) {
     EXPECT_EQ(r.bottom, e.at.bottom);
   }
 
-  EXPECT_TRUE(WaitUntil([&] { return FocusOf(updater.ThreadId()) == main.start_button; }, kMoment));
+  EXPECT_TRUE(
+      Eventually([&] { return FocusOf(updater.ThreadId()) == main.start_button; }, kMoment));
   EXPECT_EQ(GetNextDlgTabItem(main.window, main.start_button, FALSE), main.exit_button);
   EXPECT_EQ(GetNextDlgTabItem(main.window, main.exit_button, FALSE), main.change_folder_button);
   EXPECT_EQ(GetNextDlgTabItem(main.window, main.change_folder_button, FALSE), main.start_button);
@@ -373,7 +343,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
   struct ScreenGivenBack {
     ~ScreenGivenBack() { RestoreDisplayMode(); }
   } screen_given_back;
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"small screen"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"small screen"))));
   constexpr wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";
   struct Case {
     const wchar_t* desktop;
@@ -407,7 +377,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
       std::thread([&] {
         if (!SetThreadDesktop(desktop)) return;
         HWND main = nullptr;
-        WaitUntil([&] {
+        Eventually([&] {
           main = FindWindowW(nullptr, kMainCaption);
           return main && IsWindowVisible(main);
         });
@@ -443,7 +413,7 @@ TEST_F(MainWindowSmallScreenTest, NegativeCentreIsApplied) {
 // that direction (and the bar's room may bring the other). The controls never move or stretch,
 // and the banner stays as drawn.
 TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"resized"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"resized"))));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);
@@ -472,7 +442,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
     SCOPED_TRACE(testing::Message() << "client " << c.client.cx << "x" << c.client.cy);
     SetWindowPos(main.window, nullptr, 0, 0, c.client.cx + frame.cx, c.client.cy + frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(Eventually(
         [&] {
           return HasStyle(main.window, WS_HSCROLL) == c.horizontal &&
                  HasStyle(main.window, WS_VSCROLL) == c.vertical;
@@ -502,7 +472,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheControlsAndScrollsBelowTheirArea) {
 // The banner as shown: blue fading row by row to nearly black, ((185 - r) * 255) / 185 in row
 // r, with red and green 0, everywhere but where the four white lines are written.
 TEST_F(MainWindowTest, BannerIsTheGradientWithTheFourLinesInWhite) {
-  ASSERT_TRUE(SetRecord(WithSeparator(InstallGame(L"banner"))));
+  ASSERT_TRUE(SetSetting(WithSeparator(InstallGame(L"banner"))));
   Updater updater(NulStream());
   ASSERT_TRUE(updater.Started());
   const MainWindow main = WaitMain(updater);

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 #include "win32/gdi.h"
 #include "win32/handles.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kNotFoundText[] = L"ＨＤＤ上にアップデート対象を発見できませんでした。";
 constexpr wchar_t kNameLabel[] = L"フォルダ名(&N):";
@@ -99,20 +99,6 @@ void ExpectPlaced(const Placed& p, int dpi) {
 }
 
 // ---- text ------------------------------------------------------------------------------
-
-// Width and height of `text` on one line in the window face at the LOGFONT height `height`.
-SIZE Measure(const std::wstring& text, int height) {
-  const win32::WindowDc screen(nullptr);
-  const win32::Selection font(screen.get(), UpdaterFont(height));
-  RECT r{0, 0, 0, 0};
-  DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE);
-  return {r.right - r.left, r.bottom - r.top};
-}
-
-std::uint32_t Rgb(COLORREF c) {
-  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
 
 // Where a picture holds anything but `background`: the ink of the text on it.
 Rect InkOf(const Image& image, std::uint32_t background) {
@@ -427,11 +413,11 @@ class ScalingTest : public ::testing::Test {
     ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), static_cast<int>(mode.dmPelsHeight))
         << "the screen is not the display's whole";
     scale_before_ = LogPixels();
-    DeleteRecord();
+    DeleteSetting();
   }
   void TearDown() override {
     EXPECT_EQ(LogPixels(), scale_before_) << "the display scale of before is not back";
-    DeleteRecord();
+    DeleteSetting();
   }
 
   static ::testing::AssertionResult StartedAt(HWND window, int dpi) {
@@ -460,9 +446,9 @@ class ScalingTest : public ::testing::Test {
   // the updater from the dialog once that takes input again.
   static void CloseAndExit(const Updater& updater, HWND over, HWND button, HWND dialog) {
     Click(button);
-    EXPECT_TRUE(WaitUntil([&] { return Gone(over); }));
+    EXPECT_TRUE(Eventually([&] { return Gone(over); }));
     HWND exit = ChildByText(dialog, kExit);
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) && IsWindowEnabled(exit); }));
+    EXPECT_TRUE(Eventually([&] { return IsWindowEnabled(dialog) && IsWindowEnabled(exit); }));
     Click(exit);
     EXPECT_EQ(updater.WaitExit(), 0u);
   }
@@ -491,7 +477,7 @@ class AtScale : public ScalingTest, public ::testing::WithParamInterface<int> {
 TEST_P(AtScale, MainWindowIsItsDesignScaledWithTheBannerRedrawnAtTheScale) {
   const DisplayScale scale(Dpi());
   ASSERT_TRUE(scale.Set());
-  ASSERT_TRUE(SetRecord(L"C:\\qm-e2e\\scaled game\\"));
+  ASSERT_TRUE(SetSetting(L"C:\\qm-e2e\\scaled game\\"));
   Updater updater(NulStream());
   const MainWindow main = FindMain(StartToMain(updater));
   ASSERT_NE(main.window, nullptr);
@@ -612,7 +598,7 @@ using DpiChangeTest = ScalingTest;
 TEST_F(DpiChangeTest, MainWindowTakesTheSuggestedRectAndIsLaidOutAgain) {
   const DisplayScale scale(kDesignDpi);
   ASSERT_TRUE(scale.Set());
-  ASSERT_TRUE(SetRecord(L"C:\\qm-e2e\\scaled game\\"));
+  ASSERT_TRUE(SetSetting(L"C:\\qm-e2e\\scaled game\\"));
   Updater updater(NulStream());
   const MainWindow main = FindMain(StartToMain(updater));
   ASSERT_NE(main.window, nullptr);

@@ -1,6 +1,6 @@
 // Linked into a test build of the updater only, never into the updater itself: the system
 // refuses to create the updater's Nth form window (N from the environment variable
-// QM_REFUSED_FORM, 1 when unset), as it would when it is out of resources, so that the platform
+// QM_REFUSED_FORM, 1 when unset), as it would when it is out of resources, so that the user-facing
 // error this raises leaves start-up.
 #include <windows.h>
 

@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/files.h"
+#include "tests/support/win32/updater.h"
 #include "win32/error.h"
 #include "win32/handles.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kFaultFolder[] = L"C:\\qm-e2e\\startup-fault";
 // Under the updater's own name, which gives its error boxes their title.
@@ -25,8 +26,8 @@ constexpr wchar_t kRefusedForm[] = L"QM_REFUSED_FORM";
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { DeleteRecord(); }
-  void TearDown() override { DeleteRecord(); }
+  void SetUp() override { DeleteSetting(); }
+  void TearDown() override { DeleteSetting(); }
 };
 
 // Held by another program, the mutex QMR_SETUP makes the updater end at once with code 1,
@@ -50,7 +51,7 @@ TEST_F(StartupTest, OnlyTheMutexQmrSetupKeepsTheUpdaterFromRunning) {
       continue;
     }
     bool window_seen = false;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(Eventually([&] {
       window_seen = window_seen || !TopWindows(updater.Id()).empty();
       return window_seen || updater.WaitExit(std::chrono::milliseconds(0)).has_value();
     }));
@@ -63,10 +64,10 @@ void WriteFaultBuild() {
   HRSRC found = FindResourceW(nullptr, L"STARTUP_FAULT", MAKEINTRESOURCEW(10));  // RT_RCDATA
   ASSERT_NE(found, nullptr);
   const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-  WriteFile(kFaultBuild, std::string_view(bytes, SizeofResource(nullptr, found)));
+  WriteWhole(kFaultBuild, std::string_view(bytes, SizeofResource(nullptr, found)));
 }
 
-// The platform error raised when the system refuses to create the main window, or the
+// The user-facing error raised when the system refuses to create the main window, or the
 // location dialog after it, leaves the windows' creation: it is shown by the default
 // exception display, and the program then ends with code 0.
 TEST_F(StartupTest, AnExceptionLeavingStartUpIsShownAndTheExitCodeIsZero) {
@@ -82,7 +83,7 @@ TEST_F(StartupTest, AnExceptionLeavingStartUpIsShownAndTheExitCodeIsZero) {
     SetEnvironmentVariableW(kRefusedForm, nullptr);
     ASSERT_TRUE(updater.Started());
     HWND box = nullptr;
-    WaitUntil([&] {
+    Eventually([&] {
       const auto boxes = TopWindows(updater.Id(), kMessageClass);
       box = boxes.empty() ? nullptr : boxes.front();
       return box || updater.WaitExit(std::chrono::milliseconds(0)).has_value();

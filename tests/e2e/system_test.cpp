@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver_support.h"
+#include "tests/support/win32/updater.h"
 
 namespace {
 
-using namespace e2e;
+using namespace win32_test;
 
 constexpr wchar_t kDriveWithoutMedia[] = L"E:";
 constexpr int kDriveList = 103;  // the folder picker's drive list
@@ -58,10 +58,10 @@ std::vector<HWND> VisibleTopWindows() {
 
 class SystemTest : public ::testing::Test {
  protected:
-  void SetUp() override { DeleteRecord(); }
-  void TearDown() override { DeleteRecord(); }
+  void SetUp() override { DeleteSetting(); }
+  void TearDown() override { DeleteSetting(); }
 
-  // Starts the updater without a record and returns its location dialog.
+  // Starts the updater without a setting and returns its location dialog.
   static HWND StartToDialog(const Updater& updater) {
     EXPECT_TRUE(updater.Started());
     HWND dialog = WaitWindow(updater.Id(), kDialogCaption);
@@ -115,10 +115,10 @@ TEST_F(SystemTest, DriveWithoutMediaInTheFolderPickerBringsNoSystemBox) {
   EXPECT_EQ(SendMessageW(drives, CB_GETCURSEL, 0, 0), shown_drive);
   EXPECT_TRUE(IsWindowEnabled(picker));
   Click(GetDlgItem(picker, IDCANCEL));
-  EXPECT_TRUE(WaitUntil([&] { return Gone(picker); }));
+  EXPECT_TRUE(Eventually([&] { return Gone(picker); }));
   Click(ChildByText(dialog, kExit));
   EXPECT_EQ(updater.WaitExit(), 0u);
-  EXPECT_EQ(ReadRecord(), std::nullopt);
+  EXPECT_EQ(ReadSetting(), std::nullopt);
 }
 
 // The .wow64 runs are worth their time only if the updater really runs under WoW64 there.

@@ -279,14 +279,14 @@ TEST_F(PackerCli, DescribesAPayload) {
     std::vector<std::string> out;  // lines of the output; none at all when empty
     std::string err;               // the one line of the error, after the file's name
   };
-  const std::string notAsPacked = "  not a YP payload as yppack writes it: ";
+  const std::string not_as_packed = "  not a YP payload as yppack writes it: ";
   const std::string hint = " (yppack info --lenient shows what its header holds)\n";
   const std::vector<Case> cases = {
       {"signature.yp", false, 1, {}, ": is not a YP payload: it does not start with \"YP\"" + hint},
       {"signature.yp",
        true,
        0,
-       {notAsPacked + "it does not start with \"YP\"; what its header holds",
+       {not_as_packed + "it does not start with \"YP\"; what its header holds",
         "  signature      58 50 \"XP\"\n", "  sha256         " + Sha256Hex(text) + "\n"},
        ""},
       {"text", false, 1, {}, ": is not a YP payload: it does not start with \"YP\"" + hint},
@@ -294,7 +294,8 @@ TEST_F(PackerCli, DescribesAPayload) {
       {"cut.yp",
        true,
        1,
-       {notAsPacked + "truncated", "  decoded size   " + std::to_string(text.size()) + " bytes\n"},
+       {not_as_packed + "truncated",
+        "  decoded size   " + std::to_string(text.size()) + " bytes\n"},
        ": truncated payload"},
   };
   for (const Case& c : cases) {
@@ -484,15 +485,15 @@ class VerifyCli : public PackerCli {
 };
 
 TEST_F(VerifyCli, ChecksWhatABuiltProgramCarries) {
-  const std::vector<std::string> allOk(std::size(kCarried));
+  const std::vector<std::string> all_ok(std::size(kCarried));
   const Outcome alone = Yppack("verify " + Path("carrier.exe"));
   EXPECT_EQ(alone.exitCode, 0) << alone.err;
   EXPECT_EQ(alone.err, "");
-  ExpectLines(alone, allOk);
-  const Outcome withFiles =
+  ExpectLines(alone, all_ok);
+  const Outcome with_files =
       Yppack("verify " + Path("carrier.exe") + " '" + std::string(QM_CARRIER_FILES) + "'");
-  EXPECT_EQ(withFiles.exitCode, 0) << withFiles.err;
-  EXPECT_EQ(withFiles.out, alone.out);
+  EXPECT_EQ(with_files.exitCode, 0) << with_files.err;
+  EXPECT_EQ(with_files.out, alone.out);
 
   // Signing appends a certificate table and changes the headers that describe it.
   const std::string sign =
@@ -502,10 +503,10 @@ TEST_F(VerifyCli, ChecksWhatABuiltProgramCarries) {
       "-h sha256 -n carrier -in carrier.exe -out signed.exe >/dev/null";
   ASSERT_EQ(std::system(sign.c_str()), 0);
   ASSERT_GT(fs::file_size(dir_ / "signed.exe"), fs::file_size(dir_ / "carrier.exe"));
-  const Outcome isSigned =
+  const Outcome is_signed =
       Yppack("verify " + Path("signed.exe") + " '" + std::string(QM_CARRIER_FILES) + "'");
-  EXPECT_EQ(isSigned.exitCode, 0) << isSigned.err;
-  EXPECT_EQ(isSigned.out, alone.out);
+  EXPECT_EQ(is_signed.exitCode, 0) << is_signed.err;
+  EXPECT_EQ(is_signed.out, alone.out);
 }
 
 TEST_F(VerifyCli, NamesEachFileThatDiffersFromTheFolder) {
@@ -522,7 +523,7 @@ TEST_F(VerifyCli, NamesEachFileThatDiffersFromTheFolder) {
             "yppack: " + (dir_ / "carrier.exe").string() + ": 2 of its 4 files failed the check\n");
 }
 
-// A damaged copy is refused: what it carries is checked one file at a time against the records,
+// A damaged copy is refused: what it carries is checked one file at a time against the digests,
 // and a damaged resource directory stops the check with its cause.
 TEST_F(VerifyCli, RefusesADamagedCopy) {
   const std::string exe = ReadText(dir_ / "carrier.exe");
@@ -532,10 +533,10 @@ TEST_F(VerifyCli, RefusesADamagedCopy) {
     EXPECT_EQ(exe.find(part, found + 1), std::string::npos) << "not unique";
     return found;
   };
-  const std::string exePayload = Payload(kCarried[0]);
-  const std::string dataDigest = Sha256Hex(File(kCarried[1]));
-  const std::string graphicsDigest = Sha256Hex(File(kCarried[2]));
-  const std::string audioName = {4, 0, 'O', 0, 'G', 0, 'G', 0, '2', 0};  // length, then UTF-16
+  const std::string exe_payload = Payload(kCarried[0]);
+  const std::string data_digest = Sha256Hex(File(kCarried[1]));
+  const std::string graphics_digest = Sha256Hex(File(kCarried[2]));
+  const std::string audio_name = {4, 0, 'O', 0, 'G', 0, 'G', 0, '2', 0};  // length, then UTF-16
 
   struct Damage {
     const char* what;
@@ -546,24 +547,24 @@ TEST_F(VerifyCli, RefusesADamagedCopy) {
   };
   const std::vector<Damage> damages = {
       {"a payload for a file one byte shorter",
-       at(exePayload) + 2,
-       std::string(1, static_cast<char>(exePayload[2] - 1)),
-       {"differs from its EXE_DIGEST record (" + std::to_string(File(kCarried[0]).size()) + " " +
+       at(exe_payload) + 2,
+       std::string(1, static_cast<char>(exe_payload[2] - 1)),
+       {"differs from its EXE_DIGEST digest (" + std::to_string(File(kCarried[0]).size()) + " " +
             Sha256Hex(File(kCarried[0])) + ")",
         "", "", ""},
        "1 of its 4 files failed the check"},
-      {"a record of another digest",
-       at(dataDigest),
-       dataDigest[0] == '0' ? "1" : "0",
-       {"", "differs from its DAT2_DIGEST record", "", ""},
+      {"a digest of another file",
+       at(data_digest),
+       data_digest[0] == '0' ? "1" : "0",
+       {"", "differs from its DAT2_DIGEST digest", "", ""},
        "1 of its 4 files failed the check"},
-      {"a record that is no record",
-       at(graphicsDigest) - 1,
+      {"a digest that is none",
+       at(graphics_digest) - 1,
        "x",
-       {"", "", "its GRA3_DIGEST record is damaged", ""},
+       {"", "", "its GRA3_DIGEST digest is damaged", ""},
        "1 of its 4 files failed the check"},
       {"a resource renamed",
-       at(audioName) + 8,
+       at(audio_name) + 8,
        "3",
        {"", "", "", "the updater carries no OGG2 resource"},
        "1 of its 4 files failed the check"},

@@ -209,10 +209,10 @@ TEST(PeResources, RefusesADamagedProgramWithTheCause) {
 TEST(PeResources, EndsOnEntriesThatPointBackUp) {
   Bytes exe = ReadAll(QM_CARRIER_EXE);
   const Layout at = Locate(exe);
-  Bytes typeToRoot = exe;
-  PutU32(typeToRoot, at.tree + 20, 0x80000000);  // RCDATA's directory is the root again
-  EXPECT_FALSE(pe::RcDataResources(typeToRoot).Find(u"DAT2"));
-  EXPECT_EQ(Refusal(typeToRoot), "");
+  Bytes type_to_root = exe;
+  PutU32(type_to_root, at.tree + 20, 0x80000000);  // RCDATA's directory is the root again
+  EXPECT_FALSE(pe::RcDataResources(type_to_root).Find(u"DAT2"));
+  EXPECT_EQ(Refusal(type_to_root), "");
 }
 
 }  // namespace

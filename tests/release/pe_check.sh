@@ -91,8 +91,12 @@ resource() {
 }
 names_of() { awk -v t="$1" '$1 == t { print $2 }' <<<"$resources" | tr '\n' ' '; }
 
-# The four packed payloads, as RCDATA under their names, each starting with the "YP" header.
-for payload in EXE DAT2 GRA3 OGG2; do
+# The packed payloads, as RCDATA under the names of the updater's payload list, each starting with
+# the "YP" header.
+payloads=$(sed -n '/kPayloadList\[\] = {/,/};/p' "$here/../../codec/payload_list.h" |
+  grep -o '{L"[A-Z0-9_]*"' | tr -d '{L"')
+[ -n "$payloads" ] || fail "no payload names found in codec/payload_list.h"
+for payload in $payloads; do
   if ! resource '#a' "$payload" "$work/payload"; then
     fail "no RCDATA resource $payload"
   elif [ "$(head -c 2 "$work/payload")" != YP ]; then

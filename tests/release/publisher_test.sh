@@ -5,10 +5,13 @@
 # carried, gives a checked release, replaced as a whole; a file replaced by other content with
 # an older time stamp is built again, and one only touched is not; the programs that carry the
 # same payloads pack nothing again, and the benchmark's files are made once.
-#   publisher_test.sh SOURCE_DIR NATIVE_BUILD WORK_PARENT
+#   publisher_test.sh SOURCE_DIR NATIVE_BUILD WORK_PARENT FILE...
+# FILE...: the names of the files an updater carries.
 set -euo pipefail
 
 source_dir=$1 native=$2 work_parent=$3
+shift 3
+carried=("$@")
 yppack=$native/tools/yppack/yppack
 # Run from inside another make: the inner one must not take the outer one's job slots.
 unset MAKEFLAGS MFLAGS MAKELEVEL
@@ -34,7 +37,7 @@ relative() { realpath -m --relative-to="$source_dir" "$1"; }
 good_folder() {
   mkdir -p "$1"
   local file
-  for file in quillmoor.exe mg_data2.mbl mg_gra3.mbl mg_ogg2.mbl; do
+  for file in "${carried[@]}"; do
     for i in $(seq 200); do echo "$file line $i of the new version"; done >"$1/$file"
   done
 }

@@ -54,11 +54,11 @@ void PatchU32(Bytes& b, std::size_t at, std::uint32_t v) {
 Bytes Archive(std::string_view magic, const std::vector<std::pair<std::string, Bytes>>& entries) {
   Bytes out(magic.begin(), magic.end());
   PutU32(out, static_cast<std::uint32_t>(entries.size()));
-  const std::size_t dirAt = out.size();
-  out.resize(dirAt + entries.size() * 40);
+  const std::size_t dir_at = out.size();
+  out.resize(dir_at + entries.size() * 40);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& [name, body] = entries[i];
-    const std::size_t slot = dirAt + i * 40;
+    const std::size_t slot = dir_at + i * 40;
     for (std::size_t c = 0; c < name.size() && c < 32; ++c)
       out[slot + c] = static_cast<std::uint8_t>(name[c]);
     PatchU32(out, slot + 32, static_cast<std::uint32_t>(out.size()));
@@ -141,11 +141,11 @@ Bytes GraphicsArchive(Rng& rng, int images) {
 }
 
 // Compressed audio does not compress again: Ogg-style pages around random bytes.
-Bytes AudioArchive(Rng& rng, int tracks, std::uint32_t pagesPerTrack) {
+Bytes AudioArchive(Rng& rng, int tracks, std::uint32_t pages_per_track) {
   std::vector<std::pair<std::string, Bytes>> entries;
   for (int t = 0; t < tracks; ++t) {
     Bytes body;
-    for (std::uint32_t page = 0; page < pagesPerTrack; ++page) {
+    for (std::uint32_t page = 0; page < pages_per_track; ++page) {
       for (char c : std::string_view("OggS")) body.push_back(static_cast<std::uint8_t>(c));
       body.push_back(0);
       body.push_back(page == 0 ? 2 : 0);
@@ -186,9 +186,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   const bool old = argc == 4;
 
-  std::ifstream exeIn(argv[2], std::ios::binary);
-  Bytes exe((std::istreambuf_iterator<char>(exeIn)), {});
-  if (!exeIn.good() && !exeIn.eof()) exe.clear();
+  std::ifstream exe_in(argv[2], std::ios::binary);
+  Bytes exe((std::istreambuf_iterator<char>(exe_in)), {});
+  if (!exe_in.good() && !exe_in.eof()) exe.clear();
   if (exe.empty()) {
     std::fprintf(stderr, "samplegen: cannot read the Windows program %s\n", argv[2]);
     return 1;

@@ -18,14 +18,14 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
-Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& limitText) {
+Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& limit_text) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                        &std::fclose);
   if (!file) throw Failure(path, "cannot open: " + ErrnoText());
   struct stat info {};
   if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::uintmax_t>(info.st_size) > limit) {
-    throw Failure(path, "has " + std::to_string(info.st_size) + " bytes: " + limitText);
+    throw Failure(path, "has " + std::to_string(info.st_size) + " bytes: " + limit_text);
   }
   Bytes data;
   std::uint8_t chunk[1 << 16];
@@ -37,7 +37,7 @@ Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& li
   }
   if (std::ferror(file.get())) throw Failure(path, "cannot read: " + ErrnoText());
   if (data.size() > limit) {
-    throw Failure(path, "has more than " + std::to_string(limit) + " bytes: " + limitText);
+    throw Failure(path, "has more than " + std::to_string(limit) + " bytes: " + limit_text);
   }
   return data;
 }

@@ -20,20 +20,20 @@ class VectorSink final : public yp::ByteSink {
   Bytes& out_;
 };
 
-// The number of stream bytes up to the end of the group that completes a file of `decodedSize`
+// The number of stream bytes up to the end of the group that completes a file of `decoded_size`
 // bytes, none for an empty file, which the packer writes as the bare header; nothing when the
 // stream ends before a byte the file depends on. Only flag bytes and length codes are read.
 std::optional<std::size_t> GroupsLength(std::span<const std::uint8_t> payload,
-                                        std::uint32_t decodedSize) {
+                                        std::uint32_t decoded_size) {
   std::size_t at = yp::kHeaderSize;
   std::size_t produced = 0;
-  while (produced < decodedSize) {
+  while (produced < decoded_size) {
     if (at >= payload.size()) return std::nullopt;
     const std::uint8_t flags = payload[at++];
     for (std::size_t item = 0; item < yp::kItemsPerGroup; ++item) {
       const bool copy = (flags & (0x80u >> item)) != 0;
       const std::size_t size = copy ? 2 : 1;
-      if (produced < decodedSize) {
+      if (produced < decoded_size) {
         if (at + size > payload.size()) return std::nullopt;
         produced += copy ? yp::kLengthTable[payload[at] & 0x0F] : 1;
       }

@@ -69,37 +69,37 @@ RcDataResources::RcDataResources(std::span<const std::uint8_t> image) : image_(i
   if (image.size() < kPeOffsetAt + 4 || U16(image, 0) != kDosSignature) {
     throw PeError("is not a Windows program: it does not start with an \"MZ\" header");
   }
-  const std::uint32_t peAt = U32(image, kPeOffsetAt);
-  const auto signature = Part(image, peAt, 4);
+  const std::uint32_t pe_at = U32(image, kPeOffsetAt);
+  const auto signature = Part(image, pe_at, 4);
   if (!signature || U32(*signature, 0) != kPeSignature) {
     throw PeError("is not a Windows program: it has no PE signature");
   }
-  const auto coff = InFile(image, std::uint64_t{peAt} + 4, kCoffHeaderSize, "its PE header");
-  const std::size_t sectionCount = U16(coff, kSectionCountAt);
-  const std::size_t optionalSize = U16(coff, kOptionalHeaderSizeAt);
-  const std::uint64_t optionalAt = std::uint64_t{peAt} + 4 + kCoffHeaderSize;
-  const auto optional = InFile(image, optionalAt, optionalSize, "its optional header");
+  const auto coff = InFile(image, std::uint64_t{pe_at} + 4, kCoffHeaderSize, "its PE header");
+  const std::size_t section_count = U16(coff, kSectionCountAt);
+  const std::size_t optional_size = U16(coff, kOptionalHeaderSizeAt);
+  const std::uint64_t optional_at = std::uint64_t{pe_at} + 4 + kCoffHeaderSize;
+  const auto optional = InFile(image, optional_at, optional_size, "its optional header");
   if (optional.size() < 2) throw PeError("its optional header is missing");
   const std::uint16_t magic = U16(optional, 0);
   if (magic != kPe32Magic && magic != kPe32PlusMagic) {
     throw PeError("its optional header is of no known kind");
   }
-  const std::size_t countAt =
+  const std::size_t count_at =
       magic == kPe32Magic ? kPe32DirectoryCountAt : kPe32PlusDirectoryCountAt;
-  if (sectionCount > kMaxSections) {
-    throw PeError("it has " + std::to_string(sectionCount) + " sections, more than the " +
+  if (section_count > kMaxSections) {
+    throw PeError("it has " + std::to_string(section_count) + " sections, more than the " +
                   std::to_string(kMaxSections) + " a Windows program may have");
   }
-  sections_ = InFile(image, optionalAt + optionalSize, sectionCount * kSectionHeaderSize,
+  sections_ = InFile(image, optional_at + optional_size, section_count * kSectionHeaderSize,
                      "its section table");
 
-  const std::size_t resourceAt = countAt + 4 + kResourceDirectoryIndex * kDataDirectorySize;
-  if (optional.size() < countAt + 4 || U32(optional, countAt) <= kResourceDirectoryIndex ||
-      optional.size() < resourceAt + kDataDirectorySize) {
+  const std::size_t resource_at = count_at + 4 + kResourceDirectoryIndex * kDataDirectorySize;
+  if (optional.size() < count_at + 4 || U32(optional, count_at) <= kResourceDirectoryIndex ||
+      optional.size() < resource_at + kDataDirectorySize) {
     return;  // too few data directories to list resources: the program has none
   }
-  const std::uint32_t rva = U32(optional, resourceAt);
-  const std::uint32_t size = U32(optional, resourceAt + 4);
+  const std::uint32_t rva = U32(optional, resource_at);
+  const std::uint32_t size = U32(optional, resource_at + 4);
   if (rva == 0 && size == 0) return;
   directory_ = FileBytes(rva, size, "its resource directory");
 
@@ -119,17 +119,17 @@ std::optional<std::span<const std::uint8_t>> RcDataResources::Find(std::u16strin
   const Directory names = ReadDirectory(*rc_data_);
   for (std::size_t i = 0; i < names.named; ++i) {
     const std::size_t at = names.entries + i * kEntrySize;
-    const std::uint32_t nameField = U32(directory_, at);
-    if ((nameField & kHighBit) == 0) throw Damaged("a named entry has a number");
-    if (!NameIs(nameField & ~kHighBit, name)) continue;
+    const std::uint32_t name_field = U32(directory_, at);
+    if ((name_field & kHighBit) == 0) throw Damaged("a named entry has a number");
+    if (!NameIs(name_field & ~kHighBit, name)) continue;
 
     const std::uint32_t target = U32(directory_, at + 4);
     if ((target & kHighBit) == 0) throw Damaged("a resource has no language directory");
     const Directory languages = ReadDirectory(target & ~kHighBit);
     if (languages.named + languages.numbered == 0) throw Damaged("a resource has no language");
-    const std::uint32_t dataAt = U32(directory_, languages.entries + 4);
-    if ((dataAt & kHighBit) != 0) throw Damaged("a resource's language is a directory");
-    const auto entry = InDirectory(dataAt, kDataEntrySize, "a resource's data entry");
+    const std::uint32_t data_at = U32(directory_, languages.entries + 4);
+    if ((data_at & kHighBit) != 0) throw Damaged("a resource's language is a directory");
+    const auto entry = InDirectory(data_at, kDataEntrySize, "a resource's data entry");
     return FileBytes(U32(entry, 0), U32(entry, 4), "a resource's data");
   }
   return std::nullopt;
@@ -141,10 +141,10 @@ std::span<const std::uint8_t> RcDataResources::FileBytes(std::uint32_t rva, std:
                                                          const char* what) const {
   for (std::size_t at = 0; at < sections_.size(); at += kSectionHeaderSize) {
     const std::uint32_t start = U32(sections_, at + kVirtualAddressAt);
-    const std::uint32_t virtualSize = U32(sections_, at + kVirtualSizeAt);
-    const std::uint32_t rawSize = U32(sections_, at + kRawSizeAt);
+    const std::uint32_t virtual_size = U32(sections_, at + kVirtualSizeAt);
+    const std::uint32_t raw_size = U32(sections_, at + kRawSizeAt);
     // Beyond its virtual size a section is not loaded, and beyond its raw size it is zeros.
-    const std::uint32_t extent = virtualSize == 0 ? rawSize : std::min(virtualSize, rawSize);
+    const std::uint32_t extent = virtual_size == 0 ? raw_size : std::min(virtual_size, raw_size);
     if (rva < start || rva - start >= extent) continue;
     if (size > extent - (rva - start)) break;
     const std::uint64_t offset = std::uint64_t{U32(sections_, at + kRawOffsetAt)} + (rva - start);

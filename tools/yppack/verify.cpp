@@ -36,9 +36,9 @@ struct Check {
 Check CheckPayload(const pe::RcDataResources& resources, const yp::Payload& payload,
                    const std::optional<std::string>& dir) {
   Check check{AsciiName(payload.resource), AsciiName(payload.file), {}, {}, {}, {}};
-  const std::string digestName = check.resource + AsciiName(yp::kDigestSuffix);
+  const std::string digest_name = check.resource + AsciiName(yp::kDigestSuffix);
   const auto packed = resources.Find(Utf16(check.resource));
-  const auto digestBytes = resources.Find(Utf16(digestName));
+  const auto digest_bytes = resources.Find(Utf16(digest_name));
   if (!packed) {
     check.problems.push_back("the updater carries no " + check.resource + " resource");
     return check;
@@ -53,12 +53,12 @@ Check CheckPayload(const pe::RcDataResources& resources, const yp::Payload& payl
   check.sha256 = yp::Sha256Of(decoded);
   const yp::Digest found{static_cast<std::uint32_t>(decoded.size()), *check.sha256};
 
-  if (!digestBytes) {
-    check.problems.push_back("the updater carries no " + digestName + " record");
-  } else if (const auto digest = yp::ParseDigest(*digestBytes); !digest) {
-    check.problems.push_back("its " + digestName + " record is damaged");
+  if (!digest_bytes) {
+    check.problems.push_back("the updater carries no " + digest_name + " digest");
+  } else if (const auto digest = yp::ParseDigest(*digest_bytes); !digest) {
+    check.problems.push_back("its " + digest_name + " digest is damaged");
   } else if (*digest != found) {
-    check.problems.push_back("differs from its " + digestName + " record (" +
+    check.problems.push_back("differs from its " + digest_name + " digest (" +
                              yp::FormatDigest(*digest) + ")");
   }
   if (dir) {
@@ -88,16 +88,16 @@ void VerifyUpdater(const std::string& exe, const std::optional<std::string>& dir
     throw Failure(exe, e.what());
   }
 
-  std::size_t resourceWidth = 0;
-  std::size_t fileWidth = 0;
+  std::size_t resource_width = 0;
+  std::size_t file_width = 0;
   for (const Check& c : checks) {
-    resourceWidth = std::max(resourceWidth, c.resource.size());
-    fileWidth = std::max(fileWidth, c.file.size());
+    resource_width = std::max(resource_width, c.resource.size());
+    file_width = std::max(file_width, c.file.size());
   }
   std::size_t failed = 0;
   for (const Check& c : checks) {
-    std::printf("%-*s  %-*s", static_cast<int>(resourceWidth), c.resource.c_str(),
-                static_cast<int>(fileWidth), c.file.c_str());
+    std::printf("%-*s  %-*s", static_cast<int>(resource_width), c.resource.c_str(),
+                static_cast<int>(file_width), c.file.c_str());
     if (c.packed) std::printf("  packed %8zu", *c.packed);
     if (c.decoded) std::printf("  file %8zu", *c.decoded);
     if (c.sha256) std::printf("  sha256 %s", yp::ToHex(*c.sha256).c_str());

@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "case), an empty one, one that is no regular file or a link to nothing, and one over the\n"
     "limit; it warns about every other file of DIR, which no updater carries.\n"
     "verify decodes each payload of UPDATER (signed or not) with the updater's decoder and\n"
-    "compares it with the digest record the updater carries and, with DIR, with the file of\n"
+    "compares it with the digest the updater carries and, with DIR, with the file of\n"
     "that name in DIR; it exits with 1 when any file differs or is missing.\n"
     "OUT is replaced only when the whole job has succeeded, and never when it is not a regular\n"
     "file. A progress bar is shown on a terminal; pack prints one summary line.\n";

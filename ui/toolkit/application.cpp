@@ -50,7 +50,7 @@ std::wstring ExceptionText(std::wstring_view message) {
 std::wstring ExceptionMessage() {
   try {
     throw;
-  } catch (const win32::PlatformError& error) {
+  } catch (const win32::UserFacingError& error) {
     return error.Message();
   } catch (const std::bad_alloc&) {
     return ui::text::kOutOfMemory;
@@ -124,7 +124,7 @@ void Application::Dispatch(MSG& message) {
   DispatchMessageW(&message);
 }
 
-void Application::ShowException(const win32::PlatformError& error) const {
+void Application::ShowException(const win32::UserFacingError& error) const {
   ShowError(nullptr, error.Message());
 }
 

@@ -24,7 +24,7 @@ std::wstring DefaultTitle(std::wstring_view module_path);
 std::wstring ExceptionText(std::wstring_view message);
 
 // The message the exception display shows for the exception being handled (call it in a catch
-// block): a platform error's own, ui::text::kOutOfMemory for a failed allocation, and
+// block): a user-facing error's own, ui::text::kOutOfMemory for a failed allocation, and
 // ui::text::kUnexpectedError for anything else.
 std::wstring ExceptionMessage();
 
@@ -63,8 +63,8 @@ class Application {
   const std::wstring& Title() const { return title_; }
 
   // The default exception display: an error box captioned with the title; the program goes on.
-  void ShowException(const win32::PlatformError& error) const;
-  // The same for the exception being handled (call it in a catch block): a platform error shows
+  void ShowException(const win32::UserFacingError& error) const;
+  // The same for the exception being handled (call it in a catch block): a user-facing error shows
   // its message, any other exception a text of the window layer (ExceptionMessage). The box is
   // owned by `owner` when it is shown, else by the active window. It throws nothing, so that it
   // can end every window procedure's catch.

@@ -30,7 +30,7 @@ Control::Control(Form& parent, const wchar_t* window_class, DWORD style, const B
                           bounds_.left, bounds_.top, bounds_.width, bounds_.height, parent.Handle(),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd_) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+  if (!hwnd_) throw win32::UserFacingError(ui::text::kCannotCreateWindow);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(parent.Dpi())), FALSE);
   parent_.Add(this);
@@ -177,7 +177,7 @@ void Picture::CreateCanvas() {
   void* bits = nullptr;
   win32::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   win32::MemoryDc canvas(CreateCompatibleDC(nullptr));
-  if (!bitmap || !canvas) throw win32::PlatformError(ui::text::kCannotCreateWindow);
+  if (!bitmap || !canvas) throw win32::UserFacingError(ui::text::kCannotCreateWindow);
   // The old bitmap leaves its context before either goes.
   selection_.reset();
   canvas_ = std::move(canvas);

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "ui/toolkit/directory_path.h"
 #include "ui/toolkit/dpi.h"
+#include "ui/toolkit/folder_steps.h"
 #include "ui/toolkit/font.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/window.h"
@@ -91,7 +91,7 @@ std::vector<std::wstring> Subfolders(const std::wstring& folder) {
 // Creates `name` and every missing folder above it; failures are left for the caller to
 // notice by the folder's absence.
 void CreateFolderWithParents(const std::wstring& name) {
-  if (name.empty()) throw win32::PlatformError(kCannotCreateDirectory);
+  if (name.empty()) throw win32::UserFacingError(kCannotCreateDirectory);
   std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
   full.resize(
       GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
@@ -113,7 +113,7 @@ class FolderPicker final : public Dialog {
 
   FolderChoice Show(HWND owner) {
     const INT_PTR result = ShowModal(owner, kFolderPickerTitle);
-    if (result == -1) throw win32::PlatformError(kCannotCreateWindow);
+    if (result == -1) throw win32::UserFacingError(kCannotCreateWindow);
     if (result != IDOK) return {};
     CreateFolderWithParents(chosen_);
     return {true, chosen_};
@@ -135,7 +135,7 @@ class FolderPicker final : public Dialog {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
       const ControlSpec& spec = kControls[i];
       controls_[i] = AddChild(spec.window_class, spec.text, spec.style, spec.ex_style, spec.id);
-      if (controls_[i] == nullptr) throw win32::PlatformError(kCannotCreateWindow);
+      if (controls_[i] == nullptr) throw win32::UserFacingError(kCannotCreateWindow);
     }
     name_ = GetDlgItem(Handle(), kFolderName);
     folders_ = GetDlgItem(Handle(), kFolderList);

@@ -29,8 +29,8 @@ using ConfirmQuestion = std::function<bool(const std::wstring& question)>;
 // create it is not reported (the name is still returned). The caller's confirmation dialog
 // should be owned by the active window, which is this dialog while `confirm` runs.
 //
-// Raises win32::PlatformError(kCannotCreateDirectory) after closing when the accepted name is
-// empty, win32::PlatformError(kCannotCreateWindow) when the dialog cannot be shown, and passes
+// Raises win32::UserFacingError(kCannotCreateDirectory) after closing when the accepted name is
+// empty, win32::UserFacingError(kCannotCreateWindow) when the dialog cannot be shown, and passes
 // on, after closing, whatever `confirm` raises.
 FolderChoice PickFolder(HWND owner, const ConfirmQuestion& confirm);
 

@@ -48,7 +48,7 @@ Form::Form(Application& app, Frame frame, std::wstring_view caption, SIZE size, 
   if (!CreateWindowExW(ExStyleOf(frame), kFormClass, text.c_str(), StyleOf(frame), CW_USEDEFAULT,
                        CW_USEDEFAULT, size.cx, size.cy, main ? main->Handle() : nullptr, nullptr,
                        GetModuleHandleW(nullptr), this)) {
-    throw win32::PlatformError(ui::text::kCannotCreateWindow);
+    throw win32::UserFacingError(ui::text::kCannotCreateWindow);
   }
   Resize(OuterSizeAt(Dpi()).value_or(DesignedSize(Dpi())));
 }
@@ -287,7 +287,7 @@ void Form::MarkDefaultButton(HWND focused) {
 
 void Form::RunBusy(const std::function<void()>& job) {
   const win32::Handle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!ended) throw win32::PlatformError(ui::text::kUnexpectedError, GetLastError());
+  if (!ended) throw win32::UserFacingError(ui::text::kUnexpectedError, GetLastError());
   ExceptionRelay relay;
   {
     // Left once the worker has been joined, however the wait ends.

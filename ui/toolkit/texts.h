@@ -31,7 +31,7 @@ inline constexpr wchar_t kCreateDirectoryPrompt[] =
 // Windows
 inline constexpr wchar_t kCannotCreateWindow[] = L"ウィンドウを作成できません";
 
-// The exception display, for failures that carry no message of the platform's
+// The exception display, for failures that carry no user-facing message
 inline constexpr wchar_t kOutOfMemory[] = L"メモリが不足しています";
 inline constexpr wchar_t kUnexpectedError[] = L"予期しないエラーが発生しました";
 
