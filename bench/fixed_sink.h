@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "codec/decoder.h"
@@ -18,6 +19,8 @@ class FixedSink final : public yp::ByteSink {
     std::memcpy(bytes_.data() + used_, src, n);
     used_ += n;
   }
+  std::span<std::uint8_t> InPlace() override { return std::span(bytes_).subspan(used_); }
+  void Commit(std::size_t n) override { used_ += n; }
   void Clear() { used_ = 0; }
   std::size_t used() const { return used_; }
 

@@ -13,11 +13,12 @@ constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
 constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
 constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
 constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
+constexpr std::size_t kOutputSlack = DecoderState::kOutputSlack;
 // A group may read its own bytes, one byte past its last item (every item reads two) and the
 // wide move of a literal among them.
 static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
-static_assert(DecoderState::kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
+static_assert(kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
 
 // The two bytes at p as one little-endian number: a copy's length code and distance.
 unsigned ReadU16(const std::uint8_t* p) {
@@ -30,11 +31,19 @@ unsigned ReadU16(const std::uint8_t* p) {
   }
 }
 
-// Moves kWideCopy bytes through a register, so that the source may overlap the destination.
+// Moves kWideCopy bytes through registers, so that the source may overlap the destination. In
+// machine words: a 32-bit build without vector registers kept a byte array here on the stack and
+// stored every move there too, for nothing; x86-64 still makes it one 16-byte move.
 inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
-  std::uint8_t wide[kWideCopy];
-  std::memcpy(wide, src, kWideCopy);
-  std::memcpy(dst, wide, kWideCopy);
+  using Word = std::uintptr_t;
+  constexpr std::size_t kWords = kWideCopy / sizeof(Word);
+  Word words[kWords];
+  for (std::size_t i = 0; i < kWords; ++i) {
+    std::memcpy(&words[i], src + i * sizeof(Word), sizeof(Word));
+  }
+  for (std::size_t i = 0; i < kWords; ++i) {
+    std::memcpy(dst + i * sizeof(Word), &words[i], sizeof(Word));
+  }
 }
 
 // For a reach d below a word: the mask that keeps the d bytes behind a repeating copy in a
@@ -95,8 +104,8 @@ void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length)
 // have just written, as the format requires. Works in whole words, two or three to a step so
 // that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
 // past the end; the output buffer has slack for that, and those bytes are overwritten later. Out of
-// line: the group loop calls it for the few copies that one wide move cannot do, and keeps its
-// registers for the others.
+// line: the group loop calls it for the few runs that one wide move cannot do (it moves long far
+// copies itself), and keeps its registers for the other items.
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
@@ -195,7 +204,11 @@ struct Cursors {
       const std::size_t length = kItemLength[index];
       const std::size_t reach = Reach(code);
       if (reach < kWideFrom[index]) [[unlikely]] {
-        CopyMatch(dst, reach, length);
+        if (reach >= kWideCopy) {
+          MoveByPairs<kWideCopy>(dst, dst - reach, length);
+        } else {
+          CopyMatch(dst, reach, length);
+        }
       } else {
         MoveWide(dst, row != 0 ? dst - reach : in);
       }
@@ -303,6 +316,38 @@ DecodeResult DecodePayload(
   std::uint32_t groups = 0;
   std::uint32_t reports = 0;
 
+  // To a sink with room in place, the middle of the file is written where it goes: from when
+  // the sink holds a whole ring of history until slack before the file's end, so that no byte
+  // is copied twice. The stretch stops every few blocks, as the ring would, to report progress.
+  std::uint8_t* direct = nullptr;      // where the stretch written in place began, while it lasts
+  std::uint8_t* direct_end = nullptr;  // the least the stretch must stay before
+  bool direct_tried = false;
+
+  // Brings the input near the end of the delivered bytes on, if there is more; false if not.
+  const auto refill = [&](const std::uint8_t* in_limit) {
+    if (in < in_limit) return false;
+    if (in_place) {
+      const std::size_t left = static_cast<std::size_t>(in_end - in);
+      std::memcpy(window, in, left);
+      in = in_start = window;
+      in_end = window + left;
+      in_place = false;
+      return true;
+    }
+    if (source_ended) return false;
+    // The few bytes left go to the front when the window has no room for another read.
+    std::size_t filled = static_cast<std::size_t>(in_end - window);
+    if (kInputWindow + kInputMargin - filled < kHalfWindow) {
+      filled = static_cast<std::size_t>(in_end - in);
+      std::memmove(window, in, filled);
+      in = window;
+    }
+    const std::size_t got = state.source->Read(window + filled, kHalfWindow);
+    in_end = window + filled + got;
+    source_ended = got < kHalfWindow;
+    return true;
+  };
+
   const auto report = [&] {
     // One report after the first group and one more for every further kProgressGroups.
     const std::uint32_t due = (groups + kProgressGroups - 1) / kProgressGroups;
@@ -313,7 +358,10 @@ DecodeResult DecodePayload(
 
   for (;;) {
     const std::uint8_t* const dst_start = dst;
-    std::uint8_t* const dst_limit = dst + std::min<std::size_t>(out_end - dst, size - produced);
+    std::uint8_t* const dst_limit =
+        dst + (direct != nullptr
+                   ? std::min<std::size_t>(direct_end - dst, kOutputBlocks * kHalfWindow)
+                   : std::min<std::size_t>(out_end - dst, size - produced));
     const std::uint8_t* const in_limit =
         in_end - std::min<std::size_t>(in_end - in_start, kInputMargin);
     const Cursors next = DecodeGroups({in, dst}, in_limit, dst_limit, groups);
@@ -321,26 +369,22 @@ DecodeResult DecodePayload(
     dst = next.dst;
     produced += static_cast<std::uint32_t>(dst - dst_start);
 
+    if (direct != nullptr) {
+      if (dst >= direct_end || (in >= in_limit && !refill(in_limit))) {
+        // Back to the ring for the end of the file, with the history the sink holds.
+        state.sink->Commit(static_cast<std::size_t>(dst - direct));
+        appended = produced;
+        std::memcpy(out, dst - kRingSize, kRingSize);
+        dst = unappended = block;
+        direct = nullptr;
+      }
+      report();
+      continue;
+    }
+
     // Another group is due (the first one always is, even for an empty file).
     if (produced < size || groups == 0) {
-      if (in >= in_limit && in_place) {
-        const std::size_t left = static_cast<std::size_t>(in_end - in);
-        std::memcpy(window, in, left);
-        in = in_start = window;
-        in_end = window + left;
-        in_place = false;
-      } else if (in >= in_limit && !source_ended) {
-        // The few bytes left go to the front when the window has no room for another read.
-        std::size_t filled = static_cast<std::size_t>(in_end - window);
-        if (kInputWindow + kInputMargin - filled < kHalfWindow) {
-          filled = static_cast<std::size_t>(in_end - in);
-          std::memmove(window, in, filled);
-          in = window;
-        }
-        const std::size_t got = state.source->Read(window + filled, kHalfWindow);
-        in_end = window + filled + got;
-        source_ended = got < kHalfWindow;
-      } else if (dst < out_end) {
+      if (!refill(in_limit) && dst < out_end) {
         // Near the end of the stream. Decode the group alone and make sure every byte of it
         // that the file depends on was there; padding after the file's end may be missing.
         const std::uint8_t* const group_start = in;
@@ -377,6 +421,19 @@ DecodeResult DecodePayload(
       std::memmove(out, unappended - kRingSize, kRingSize + keep);
       unappended = block;
       dst = block + keep;
+    }
+
+    if (!direct_tried && appended >= kRingSize && size - appended > kOutputSlack + kHalfWindow) {
+      direct_tried = true;
+      const std::span<std::uint8_t> room = state.sink->InPlace();
+      if (room.size() >= size - appended) {
+        // The bytes not yet appended go first, where they belong.
+        const std::size_t pending = static_cast<std::size_t>(dst - unappended);
+        std::memcpy(room.data(), unappended, pending);
+        direct = room.data();
+        direct_end = direct + (size - appended) - kOutputSlack;
+        dst = direct + pending;
+      }
     }
   }
 

@@ -35,6 +35,13 @@ class ByteSource {
 class ByteSink {
  public:
   virtual void Append(const std::uint8_t* src, std::size_t n) = 0;
+  // For a sink that keeps everything it takes in one piece of memory: the room that follows the
+  // bytes it holds so far, in that same memory. The decoder may then write there itself, reaching
+  // back into what the sink holds, and hand over what it wrote with Commit. Empty when it must
+  // append.
+  virtual std::span<std::uint8_t> InPlace() { return {}; }
+  // Takes the next n bytes of the room InPlace gave, as the decoder wrote them there.
+  virtual void Commit(std::size_t /*n*/) {}
 
  protected:
   ~ByteSink() = default;
@@ -88,13 +95,15 @@ struct DecoderState {
 // before DecodePayload.
 void Prime(DecoderState& state, ByteSource& source);
 
-// Decodes the primed payload: appends exactly decodedSize bytes to the sink, in units of
-// kHalfWindow bytes and one shorter remainder. `progress`, when set, is told after the first
-// group and once more after every further kProgressGroups groups (a little later, at most by a
-// block) how many bytes of the file are decoded, of how many: ceil(groups / kProgressGroups)
+// Decodes the primed payload: gives exactly decodedSize bytes to the sink, appended in units of
+// kHalfWindow bytes and one shorter remainder; to a sink with room in place, most of them are
+// written there instead, once the first kRingSize are appended. `progress`, when set, is told after
+// the first group and once more after every further kProgressGroups groups (a little later, at most
+// by a block) how many bytes of the file are decoded, of how many: ceil(groups / kProgressGroups)
 // reports, one for an empty file. Returns Truncated when a byte the file depends on lay beyond
 // the end of the source; what was appended is then not the file and must be discarded. Never
-// reads or writes outside the state's buffers and the source's bytes, whatever the input.
+// reads or writes outside the state's buffers, the source's bytes and the room a sink gives,
+// whatever the input.
 DecodeResult DecodePayload(
     DecoderState& state,
     const std::function<void(std::size_t done, std::size_t total)>& progress = {});

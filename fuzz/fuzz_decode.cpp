@@ -1,6 +1,7 @@
 // Decodes any bytes as a payload. The decoder must stay inside its buffers whatever it is given,
-// append the decoded size in whole blocks and one shorter remainder, and, where it calls a
-// payload complete, produce what the format defines.
+// append the decoded size in whole blocks and one shorter remainder (or write it in place, to a
+// sink that offers room), and, where it calls a payload complete, produce what the format defines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,28 @@ class StreamedSource final : public yp::ByteSource {
   yp::SpanSource inner_;
 };
 
+// A sink of exactly the decoded size that the decoder may write into. Under ASan any write or
+// read past that memory, or before it, is caught.
+class InPlaceSink final : public yp::ByteSink {
+ public:
+  explicit InPlaceSink(std::size_t size) : bytes_(size) {}
+  void Append(const std::uint8_t* src, std::size_t n) override {
+    QM_FUZZ_CHECK(n <= bytes_.size() - used_);
+    std::copy_n(src, n, bytes_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += n;
+  }
+  std::span<std::uint8_t> InPlace() override { return std::span(bytes_).subspan(used_); }
+  void Commit(std::size_t n) override {
+    QM_FUZZ_CHECK(n <= bytes_.size() - used_);
+    used_ += n;
+  }
+  std::span<const std::uint8_t> taken() const { return std::span(bytes_).first(used_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QM_FUZZ_CHECK(yp::DecodePayload(*state) == result);
   if (result == yp::DecodeResult::Complete) {
     QM_FUZZ_CHECK(again.count() == sink.count() && again.bytes() == sink.bytes());
+  }
+
+  // Written in place, they decode the same too.
+  if (decoded <= kCompareUpTo) {
+    yp::SpanSource once_more(data, size);
+    yp::Prime(*state, once_more);
+    InPlaceSink in_place(decoded);
+    state->sink = &in_place;
+    QM_FUZZ_CHECK(yp::DecodePayload(*state) == result);
+    if (result == yp::DecodeResult::Complete) {
+      QM_FUZZ_CHECK(std::ranges::equal(in_place.taken(), sink.bytes()));
+    }
   }
   return 0;
 }

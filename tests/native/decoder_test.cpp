@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "tests/support/reference_decoder.h"
@@ -73,17 +75,67 @@ class StreamedSource final : public yp::ByteSource {
   yp::SpanSource inner_;
 };
 
-enum class Source { InMemory, Streamed };
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t n) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + n));
+}
 
-Decoded Decode(const Bytes& payload, Source kind = Source::InMemory) {
+// A sink that holds the whole file in memory of exactly its size, which the decoder may write
+// into: the decoder's other way out. Appends land in the same memory. Guard bytes on both sides
+// show a write outside it.
+class InPlaceSink final : public yp::ByteSink {
+ public:
+  static constexpr std::size_t kGuard = 2048;
+  static constexpr std::uint8_t kGuardByte = 0xA5;
+
+  explicit InPlaceSink(std::size_t size) : size_(size), bytes_(size + 2 * kGuard, kGuardByte) {}
+  void Append(const std::uint8_t* src, std::size_t n) override {
+    ASSERT_LE(n, size_ - used_);
+    std::copy_n(src, n, InPlace().begin());
+    used_ += n;
+    appends.push_back(n);
+  }
+  std::span<std::uint8_t> InPlace() override {
+    return std::span(bytes_).subspan(kGuard + used_, size_ - used_);
+  }
+  void Commit(std::size_t n) override {
+    ASSERT_LE(n, size_ - used_);
+    used_ += n;
+  }
+  Bytes Taken() const { return Slice(bytes_, kGuard, used_); }
+  bool GuardsIntact() const {
+    const auto intact = [](auto bytes) {
+      return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == kGuardByte; });
+    };
+    return intact(std::span(bytes_).first(kGuard)) && intact(std::span(bytes_).last(kGuard));
+  }
+
+  std::vector<std::size_t> appends;
+
+ private:
+  std::size_t size_;
+  Bytes bytes_;
+  std::size_t used_ = 0;
+};
+
+enum class Source { InMemory, Streamed };
+enum class Sink { Appended, InPlace };
+
+Decoded Decode(const Bytes& payload, Source kind = Source::InMemory,
+               Sink sink_kind = Sink::Appended) {
   static auto state = std::make_unique<yp::DecoderState>();  // reused, as in the updater
   yp::SpanSource in_memory(payload.data(), payload.size());
   StreamedSource streamed(payload);
-  yp_test::VectorSink sink;
-  std::vector<std::size_t> reports;
   yp::Prime(*state, kind == Source::InMemory ? static_cast<yp::ByteSource&>(in_memory) : streamed);
-  state->sink = &sink;
   const std::uint32_t size = state->decodedSize;
+  yp_test::VectorSink appended;
+  InPlaceSink in_place(size);
+  if (sink_kind == Sink::InPlace) {
+    state->sink = &in_place;
+  } else {
+    state->sink = &appended;
+  }
+  std::vector<std::size_t> reports;
   const yp::DecodeResult result =
       yp::DecodePayload(*state, [&](std::size_t done, std::size_t total) {
         EXPECT_EQ(total, size);
@@ -91,7 +143,11 @@ Decoded Decode(const Bytes& payload, Source kind = Source::InMemory) {
         EXPECT_GE(done, reports.empty() ? 0 : reports.back());
         reports.push_back(done);
       });
-  return {result, std::move(sink.bytes), std::move(sink.appends), std::move(reports)};
+  if (sink_kind == Sink::InPlace) {
+    EXPECT_TRUE(in_place.GuardsIntact()) << "written outside the room the sink gave";
+    return {result, in_place.Taken(), std::move(in_place.appends), std::move(reports)};
+  }
+  return {result, std::move(appended.bytes), std::move(appended.appends), std::move(reports)};
 }
 
 Bytes Repeat(std::uint8_t c, std::size_t n) { return Bytes(n, c); }
@@ -104,10 +160,6 @@ std::vector<Item> Literals(const Bytes& bytes) {
   std::vector<Item> items;
   for (std::uint8_t c : bytes) items.push_back(Lit(c));
   return items;
-}
-Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t n) {
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-               bytes.begin() + static_cast<std::ptrdiff_t>(from + n));
 }
 Bytes Counting(std::size_t n) {
   Bytes out(n);
@@ -227,26 +279,46 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
     }
     const auto size =
         static_cast<std::uint32_t>(target - rng() % std::min<std::size_t>(target, 64));
-    const Bytes payload = Payload(size, items);
+    // Half of them are followed by bytes that would decode as the longest copies, should the
+    // decoder run on past the file's end.
+    const Bytes payload = Concat({Payload(size, items), Repeat(0xFF, round % 2 == 0 ? 0 : 2048)});
     for (const Source kind : {Source::InMemory, Source::Streamed}) {
-      const Decoded d = Decode(payload, kind);
-      ASSERT_EQ(d.result, yp::DecodeResult::Complete) << "round " << round;
-      ASSERT_EQ(d.bytes, ReferenceDecode(payload)) << "round " << round;
+      for (const Sink sink_kind : {Sink::Appended, Sink::InPlace}) {
+        const Decoded d = Decode(payload, kind, sink_kind);
+        ASSERT_EQ(d.result, yp::DecodeResult::Complete) << "round " << round;
+        ASSERT_EQ(d.bytes, ReferenceDecode(payload)) << "round " << round;
+      }
     }
   }
+}
+
+// Written in place, a group may spill past the file's end only into room the sink gave: here
+// the last group starts 577 bytes before the end and its eight longest copies produce 1024.
+TEST(Decoder, WritesInPlaceNoFurtherThanTheRoomItWasGiven) {
+  constexpr std::size_t kBeforeLastGroup = 100000 - 576;  // whole groups of literals
+  std::vector<Item> items = Literals(Counting(kBeforeLastGroup));
+  items.insert(items.end(), 8, Copy(128, 1));
+  const Bytes payload =
+      Concat({Payload(static_cast<std::uint32_t>(kBeforeLastGroup + 577), items), Repeat(0, 64)});
+  const Decoded d = Decode(payload, Source::InMemory, Sink::InPlace);
+  ASSERT_EQ(d.result, yp::DecodeResult::Complete);
+  EXPECT_EQ(d.bytes, ReferenceDecode(payload));
 }
 
 // A payload cut short must be refused, wherever the cut falls; only the padding of the final
 // group may be missing, since it never reaches the file.
 TEST(Decoder, RefusesAStreamThatEndsBeforeTheFile) {
-  const Bytes full = Payload(50000, Literals(Counting(50000)));
+  const Bytes full = Payload(100000, Literals(Counting(100000)));
   for (std::size_t cut :
        {std::size_t{0}, std::size_t{4}, std::size_t{7}, std::size_t{9}, std::size_t{20000},
         std::size_t{32768}, std::size_t{40000}, full.size() - 9, full.size() - 1}) {
     const Bytes truncated(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-    EXPECT_EQ(Decode(truncated).result, yp::DecodeResult::Truncated) << "cut at " << cut;
-    EXPECT_EQ(Decode(truncated, Source::Streamed).result, yp::DecodeResult::Truncated)
-        << "cut at " << cut;
+    for (const Source kind : {Source::InMemory, Source::Streamed}) {
+      for (const Sink sink_kind : {Sink::Appended, Sink::InPlace}) {
+        EXPECT_EQ(Decode(truncated, kind, sink_kind).result, yp::DecodeResult::Truncated)
+            << "cut at " << cut;
+      }
+    }
   }
 }
 
