@@ -22,6 +22,7 @@
 #include "bench/fixed_sink.h"
 #include "codec/decoder.h"
 #include "codec/packer.h"
+#include "codec/payload_list.h"
 
 namespace {
 
@@ -144,8 +145,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> files;
-  for (const char* name : {"quillmoor.exe", "mg_data2.mbl", "mg_gra3.mbl", "mg_ogg2.mbl"}) {
-    files.push_back(std::filesystem::path(QM_SAMPLES_DIR) / name);
+  for (const yp::Payload& carried : yp::kPayloadList) {
+    files.push_back(std::filesystem::path(QM_SAMPLES_DIR) / carried.file);
   }
   if (std::filesystem::exists(QM_LARGE_EXE)) files.emplace_back(QM_LARGE_EXE);
 
