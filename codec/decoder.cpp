@@ -273,16 +273,16 @@ void Prime(DecoderState& state, ByteSource& source) {
   if (!in_place.empty()) {
     // Only the header: the stream is read where it lies.
     filled = source.Read(state.window.data(), kHeaderSize);
-    state.inPlace = in_place.subspan(filled);
+    state.in_place = in_place.subspan(filled);
   } else {
-    state.inPlace = {};
+    state.in_place = {};
     for (std::size_t half = 0; half < 2; ++half) {
       filled += source.Read(state.window.data() + half * kHalfWindow, kHalfWindow);
       if (filled < (half + 1) * kHalfWindow) break;
     }
   }
-  state.windowFilled = filled;
-  state.decodedSize = ReadHeader(std::span(state.window).first<kHeaderSize>()).decodedSize;
+  state.window_filled = filled;
+  state.decoded_size = ReadHeader(std::span(state.window).first<kHeaderSize>()).decoded_size;
 }
 
 // The loop runs groups with no bookkeeping while every byte a group can touch is known to be
@@ -294,21 +294,21 @@ void Prime(DecoderState& state, ByteSource& source) {
 // after the group it counts.
 DecodeResult DecodePayload(
     DecoderState& state, const std::function<void(std::size_t done, std::size_t total)>& progress) {
-  if (state.windowFilled < kHeaderSize) return DecodeResult::Truncated;
+  if (state.window_filled < kHeaderSize) return DecodeResult::Truncated;
 
   std::uint8_t* const window = state.window.data();
   std::uint8_t* const out = state.out.data();
   std::uint8_t* const block = out + kRingSize;  // where the history ends and new output starts
   std::uint8_t* const out_end = block + kOutputBlocks * kHalfWindow;
   std::fill_n(out, kRingSize, std::uint8_t{0});
-  const std::uint32_t size = state.decodedSize;
+  const std::uint32_t size = state.decoded_size;
 
-  bool in_place = !state.inPlace.empty();
-  const std::uint8_t* in = in_place ? state.inPlace.data() : window + kHeaderSize;
+  bool in_place = !state.in_place.empty();
+  const std::uint8_t* in = in_place ? state.in_place.data() : window + kHeaderSize;
   const std::uint8_t* in_start = in_place ? in : window;  // the input runs back no further
   // End of the delivered input.
-  const std::uint8_t* in_end = in_place ? in + state.inPlace.size() : window + state.windowFilled;
-  bool source_ended = state.windowFilled < kInputWindow;
+  const std::uint8_t* in_end = in_place ? in + state.in_place.size() : window + state.window_filled;
+  bool source_ended = state.window_filled < kInputWindow;
   std::uint8_t* dst = block;
   std::uint8_t* unappended = block;  // first decoded byte not yet given to the sink
   std::uint32_t produced = 0;

@@ -79,10 +79,10 @@ struct DecoderState {
 
   // The resource stream: two halves at first, then read on in halves behind what is left.
   std::array<std::uint8_t, kInputWindow + 2 * kInputMargin> window{};
-  std::uint32_t decodedSize = 0;  // from header bytes 2..4
-  std::size_t windowFilled = 0;   // bytes the source delivered into the window by Prime
+  std::uint32_t decoded_size = 0;  // from header bytes 2..4
+  std::size_t window_filled = 0;   // bytes the source delivered into the window by Prime
   ByteSource* source = nullptr;
-  std::span<const std::uint8_t> inPlace;  // the stream after the header, for a source in memory
+  std::span<const std::uint8_t> in_place;  // the stream after the header, for a source in memory
   ByteSink* sink = nullptr;
 
   // History (the last kRingSize bytes produced) followed by room for kOutputBlocks blocks of
@@ -95,7 +95,7 @@ struct DecoderState {
 // before DecodePayload.
 void Prime(DecoderState& state, ByteSource& source);
 
-// Decodes the primed payload: gives exactly decodedSize bytes to the sink, appended in units of
+// Decodes the primed payload: gives exactly decoded_size bytes to the sink, appended in units of
 // kHalfWindow bytes and one shorter remainder; to a sink with room in place, most of them are
 // written there instead, once the first kRingSize are appended. `progress`, when set, is told after
 // the first group and once more after every further kProgressGroups groups (a little later, at most

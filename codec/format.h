@@ -28,8 +28,8 @@ inline constexpr std::array<std::uint8_t, 16> kLengthTable = {3,  4,  5,  6,  7,
 
 // The two fields of a header that follow the signature.
 struct Header {
-  std::uint32_t decodedSize = 0;   // bytes of the file
-  std::uint32_t streamLength = 0;  // bytes of the stream that follows the header
+  std::uint32_t decoded_size = 0;   // bytes of the file
+  std::uint32_t stream_length = 0;  // bytes of the stream that follows the header
   bool operator==(const Header&) const = default;
 };
 
@@ -52,8 +52,8 @@ constexpr void WriteHeader(const Header& header, std::span<std::uint8_t, kHeader
   };
   bytes[0] = kSignature[0];
   bytes[1] = kSignature[1];
-  put(2, header.decodedSize);
-  put(5, header.streamLength);
+  put(2, header.decoded_size);
+  put(5, header.stream_length);
 }
 
 }  // namespace yp

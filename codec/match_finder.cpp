@@ -391,11 +391,11 @@ class LongSearch {
 // part to the next where they meet, and the chains of every length it turns to where the
 // tree's walks grow long.
 struct Searcher {
-  explicit Searcher(const std::uint8_t* buffer) : tree(buffer), longSearch(buffer) {}
+  explicit Searcher(const std::uint8_t* buffer) : tree(buffer), long_search(buffer) {}
   SuffixTree tree;
-  LongSearch longSearch;
+  LongSearch long_search;
   std::optional<AllChains> chains;  // made when first needed: most files never need them
-  std::size_t treeEnd = 0;          // the buffer position the tree holds every position below, or 0
+  std::size_t tree_end = 0;         // the buffer position the tree holds every position below, or 0
 };
 
 // Over a stretch of this many positions the tree may compare this many nodes per position on
@@ -433,9 +433,9 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   const std::size_t stop = kPrefix + last;
   std::size_t pos = kPrefix + first;
   SuffixTree& tree = searcher.tree;
-  LongSearch& long_search = searcher.longSearch;
+  LongSearch& long_search = searcher.long_search;
   std::size_t unused = 0;
-  if (searcher.treeEnd != pos) {
+  if (searcher.tree_end != pos) {
     // Fills a fresh tree with the positions in reach of `first`; the chains fill themselves.
     tree.Reset();
     long_search.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
@@ -443,7 +443,7 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
       tree.Insert(static_cast<std::uint32_t>(fill), std::min(end - fill, kTreeCap), unused);
     }
   }
-  searcher.treeEnd = 0;
+  searcher.tree_end = 0;
   const auto keep = [&](std::size_t at, Match best) {
     const std::size_t left = end - at;
     const std::size_t whole =
@@ -492,7 +492,7 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
       }
       keep(pos, best);
     }
-    searcher.treeEnd = pos;
+    searcher.tree_end = pos;
     return;
   }
 
@@ -545,7 +545,7 @@ struct MatchSearch::State {
   }
 
   void SearchBackward(Searcher& searcher) {
-    for (std::size_t taken; (taken = nextPart++) < parts;) {
+    for (std::size_t taken; (taken = next_part++) < parts;) {
       const std::size_t part = parts - 1 - taken;
       Search(part, searcher);
       const std::lock_guard lock(mutex);
@@ -560,7 +560,7 @@ struct MatchSearch::State {
   std::vector<std::uint8_t> buffer;
   LongestMatches result;
   std::vector<Searcher> searchers;
-  std::atomic<std::size_t> nextPart = 0;
+  std::atomic<std::size_t> next_part = 0;
   std::atomic<std::size_t> done = 0;  // positions searched
   std::mutex mutex;
   std::condition_variable moved;

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::unique_ptr<yp::DecoderState> state = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(data, size);
   yp::Prime(*state, source);
-  const std::uint32_t decoded = state->decodedSize;
+  const std::uint32_t decoded = state->decoded_size;
   CheckingSink sink(decoded <= kCompareUpTo);
   state->sink = &sink;
   const yp::DecodeResult result = yp::DecodePayload(*state);

@@ -303,7 +303,7 @@ void Stage(const Job& job, std::size_t i, const Carried& carried) {
   const auto decoder = std::make_unique<yp::DecoderState>();
   yp::SpanSource source(carried.packed.data(), carried.packed.size());
   yp::Prime(*decoder, source);
-  if (decoder->decodedSize != carried.digest.size) throw damaged();
+  if (decoder->decoded_size != carried.digest.size) throw damaged();
   const std::wstring& staged = job.files[i].staged;
   StagedFile file(job.folder, staged, job.Shown(staged));
   decoder->sink = &file;

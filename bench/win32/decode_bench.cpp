@@ -25,7 +25,7 @@ void Report(const wchar_t* name, std::span<const std::uint8_t> packed, int repet
   const auto state = std::make_unique<yp::DecoderState>();
   yp::SpanSource probe(packed.data(), packed.size());
   yp::Prime(*state, probe);
-  bench::FixedSink sink(state->decodedSize);
+  bench::FixedSink sink(state->decoded_size);
   std::vector<double> seconds;
   for (int i = 0; i < repetitions; ++i) {
     seconds.push_back(bench::Time([&] {

@@ -21,7 +21,7 @@ using yp_test::ReferenceDecode;
 struct Item {
   bool copy;
   std::uint8_t literal;  // literal byte
-  int lengthCode;        // index into kLengthTable
+  int length_code;       // index into kLengthTable
   int distance;          // 0..4095
 };
 Item Lit(std::uint8_t c) { return {false, c, 0, 0}; }
@@ -46,7 +46,7 @@ Bytes Payload(std::uint32_t decoded_size, const std::vector<Item>& items, bool s
       const Item item = g + i < items.size() ? items[g + i] : Lit(0);
       if (item.copy) {
         out[flag_at] |= static_cast<std::uint8_t>(0x80 >> i);
-        out.push_back(static_cast<std::uint8_t>(item.lengthCode | (item.distance & 0x0F) << 4));
+        out.push_back(static_cast<std::uint8_t>(item.length_code | (item.distance & 0x0F) << 4));
         out.push_back(static_cast<std::uint8_t>(item.distance >> 4));
       } else {
         out.push_back(item.literal);
@@ -127,7 +127,7 @@ Decoded Decode(const Bytes& payload, Source kind = Source::InMemory,
   yp::SpanSource in_memory(payload.data(), payload.size());
   StreamedSource streamed(payload);
   yp::Prime(*state, kind == Source::InMemory ? static_cast<yp::ByteSource&>(in_memory) : streamed);
-  const std::uint32_t size = state->decodedSize;
+  const std::uint32_t size = state->decoded_size;
   yp_test::VectorSink appended;
   InPlaceSink in_place(size);
   if (sink_kind == Sink::InPlace) {

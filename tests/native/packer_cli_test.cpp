@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Outcome {
-  int exitCode;
+  int exit_code;
   std::string out;
   std::string err;
 };
@@ -111,14 +111,14 @@ TEST_F(PackerCli, PacksAndUnpacksQuietly) {
   WriteText(dir_ / "in", text);
 
   const Outcome pack = Yppack("pack " + Path("in") + " " + Path("in.yp"));
-  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.exit_code, 0) << pack.err;
   EXPECT_EQ(pack.err, "");  // not a terminal: no progress bar
   EXPECT_EQ(std::count(pack.out.begin(), pack.out.end(), '\n'), 1) << pack.out;
   EXPECT_NE(pack.out.find(std::to_string(text.size()) + " -> "), std::string::npos) << pack.out;
   EXPECT_LT(fs::file_size(dir_ / "in.yp"), text.size());
 
   const Outcome unpack = Yppack("unpack " + Path("in.yp") + " " + Path("back"));
-  EXPECT_EQ(unpack.exitCode, 0) << unpack.err;
+  EXPECT_EQ(unpack.exit_code, 0) << unpack.err;
   EXPECT_EQ(unpack.err, "");
   EXPECT_EQ(unpack.out, "");
   EXPECT_EQ(ReadText(dir_ / "back"), text);
@@ -127,7 +127,7 @@ TEST_F(PackerCli, PacksAndUnpacksQuietly) {
 
 TEST_F(PackerCli, ExplainsItsUsage) {
   const Outcome help = Yppack("--help");
-  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("yppack pack IN OUT"), std::string::npos);
   EXPECT_NE(help.out.find("yppack unpack IN OUT"), std::string::npos);
   for (const char* usage :
@@ -142,7 +142,7 @@ TEST_F(PackerCli, ExplainsItsUsage) {
         "verify a b c"}) {
     SCOPED_TRACE(args);
     const Outcome wrong = Yppack(args);
-    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_NE(wrong.err.find("yppack pack IN OUT"), std::string::npos);
     EXPECT_EQ(wrong.out, "");
   }
@@ -155,7 +155,7 @@ TEST_F(PackerCli, FailsCleanly) {
   fs::resize_file(dir_ / "small", 100);
   { std::ofstream big(dir_ / "big", std::ios::binary); }
   fs::resize_file(dir_ / "big", 16777216);  // one byte more than a payload holds
-  ASSERT_EQ(Yppack("pack " + Path("small") + " " + Path("good.yp")).exitCode, 0);
+  ASSERT_EQ(Yppack("pack " + Path("small") + " " + Path("good.yp")).exit_code, 0);
   const std::string payload = ReadText(dir_ / "good.yp");
   WriteText(dir_ / "cut.yp", payload.substr(0, payload.size() / 2));
   fs::create_directory(dir_ / "folder");
@@ -210,7 +210,7 @@ TEST_F(PackerCli, FailsCleanly) {
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);
     const Outcome run = Yppack(f.args, f.feed);
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.exit_code, 0);
     EXPECT_NE(run.err.find((dir_ / f.named).string()), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(f.cause), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -226,19 +226,19 @@ TEST_F(PackerCli, FailsCleanly) {
 TEST_F(PackerCli, UnpacksLenientlyAsTheUpdaterDoes) {
   const std::string text = "some bytes to pack, some bytes to pack, and more to pack";
   WriteText(dir_ / "in", text);
-  ASSERT_EQ(Yppack("pack " + Path("in") + " " + Path("good.yp")).exitCode, 0);
+  ASSERT_EQ(Yppack("pack " + Path("in") + " " + Path("good.yp")).exit_code, 0);
   const std::string payload = ReadText(dir_ / "good.yp");
   for (const Variant& v : kNotAsPacked) {
     SCOPED_TRACE(v.name);
     WriteText(dir_ / v.name, v.change(payload));
     const Outcome run = Yppack("unpack --lenient " + Path(v.name) + " " + Path("out"));
     if (std::string(v.name) == "short.yp") {
-      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.exit_code, 1);
       EXPECT_NE(run.err.find("truncated"), std::string::npos) << run.err;
       EXPECT_FALSE(fs::exists(dir_ / "out"));
       continue;
     }
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(ReadText(dir_ / "out"), std::string(v.name) == "size.yp" ? text.substr(0, 1) : text);
     fs::remove(dir_ / "out");
   }
@@ -248,13 +248,13 @@ TEST_F(PackerCli, DescribesAPayload) {
   std::string text;
   for (int i = 0; i < 500; ++i) text += "entry " + std::to_string(i % 23) + "\n";
   WriteText(dir_ / "in", text);
-  ASSERT_EQ(Yppack("pack " + Path("in") + " " + Path("good.yp")).exitCode, 0);
+  ASSERT_EQ(Yppack("pack " + Path("in") + " " + Path("good.yp")).exit_code, 0);
   const std::string payload = ReadText(dir_ / "good.yp");
   WriteText(dir_ / "signature.yp", kNotAsPacked[0].change(payload));
   WriteText(dir_ / "cut.yp", payload.substr(0, payload.size() / 2));
 
   const Outcome good = Yppack("info " + Path("good.yp"));
-  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(good.exit_code, 0) << good.err;
   EXPECT_EQ(good.err, "");
   char ratio[16];
   std::snprintf(ratio, sizeof ratio, "%.1f%%",
@@ -275,7 +275,7 @@ TEST_F(PackerCli, DescribesAPayload) {
   struct Case {
     const char* file;
     bool lenient;
-    int exitCode;
+    int exit_code;
     std::vector<std::string> out;  // lines of the output; none at all when empty
     std::string err;               // the one line of the error, after the file's name
   };
@@ -302,12 +302,12 @@ TEST_F(PackerCli, DescribesAPayload) {
     SCOPED_TRACE(std::string(c.file) + (c.lenient ? " --lenient" : ""));
     const Outcome run =
         Yppack(std::string("info ") + (c.lenient ? "--lenient " : "") + Path(c.file));
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     if (c.out.empty()) EXPECT_EQ(run.out, "");
     for (const std::string& line : c.out) {
       EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     }
-    if (c.lenient && c.exitCode != 0) EXPECT_EQ(run.out.find("sha256"), std::string::npos);
+    if (c.lenient && c.exit_code != 0) EXPECT_EQ(run.out.find("sha256"), std::string::npos);
     if (c.err.empty()) {
       EXPECT_EQ(run.err, "");
     } else {
@@ -317,7 +317,7 @@ TEST_F(PackerCli, DescribesAPayload) {
   }
   // A payload as the packer writes it reads the same with --lenient, and nothing is marked.
   const Outcome lenient = Yppack("info --lenient " + Path("good.yp"));
-  EXPECT_EQ(lenient.exitCode, 0);
+  EXPECT_EQ(lenient.exit_code, 0);
   EXPECT_EQ(lenient.out, good.out);
 }
 
@@ -330,7 +330,7 @@ TEST_F(PackerCli, ChecksAFolderToBuildFrom) {
   WriteText(folder / "MG_DATA2.MBL", "new data");
   WriteText(folder / "readme.txt", "notes");
   const Outcome bad = Yppack("check " + Path("new files ü"));
-  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.out, "");
   const std::string at = "yppack: " + folder.string() + "/";
   EXPECT_EQ(bad.err,
@@ -349,14 +349,14 @@ TEST_F(PackerCli, ChecksAFolderToBuildFrom) {
     WriteText(folder / name, std::string("new ") + name);
   }
   const Outcome good = Yppack("check " + Path("new files ü"));
-  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_EQ(good.exit_code, 0);
   EXPECT_EQ(good.out, "");
   EXPECT_EQ(good.err, "yppack: warning: " + folder.string() + "/readme.txt: not carried (an " +
                           "updater carries only quillmoor.exe, mg_data2.mbl, mg_gra3.mbl and " +
                           "mg_ogg2.mbl)\n");
 
   const Outcome none = Yppack("check " + Path("absent"));
-  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.err, "yppack: " + (dir_ / "absent").string() + ": no such folder\n");
 }
 
@@ -387,11 +387,11 @@ TEST_F(PackerCli, PacksUpToItsLimitsAndSaysByHowMuchAFileIsOver) {
   WriteText(dir_ / "fits", flat.substr(0, 14913080));
   WriteText(dir_ / "over", flat);
   const Outcome fits = Yppack("pack " + Path("fits") + " " + Path("fits.yp"));
-  EXPECT_EQ(fits.exitCode, 0) << fits.err;
+  EXPECT_EQ(fits.exit_code, 0) << fits.err;
   EXPECT_EQ(fs::file_size(dir_ / "fits.yp"), 8u + 16777215u);
 
   const Outcome over = Yppack("pack " + Path("over") + " " + Path("over.yp"));
-  EXPECT_EQ(over.exitCode, 1);
+  EXPECT_EQ(over.exit_code, 1);
   for (const std::string& part :
        {(dir_ / "over").string() + ": the packed stream would have 16777216 bytes, 1 more than "
                                    "the 16777215 that a payload can hold",
@@ -404,7 +404,7 @@ TEST_F(PackerCli, PacksUpToItsLimitsAndSaysByHowMuchAFileIsOver) {
   { std::ofstream big(dir_ / "big", std::ios::binary); }
   fs::resize_file(dir_ / "big", 16777216);
   const Outcome big = Yppack("pack " + Path("big") + " " + Path("big.yp"));
-  EXPECT_EQ(big.exitCode, 1);
+  EXPECT_EQ(big.exit_code, 1);
   for (const char* part : {"has 16777216 bytes", "a file of at most 16777215 bytes",
                            "a stream of at most 16777215", "at most 14913080 bytes"}) {
     EXPECT_NE(big.err.find(part), std::string::npos) << big.err;
@@ -413,7 +413,7 @@ TEST_F(PackerCli, PacksUpToItsLimitsAndSaysByHowMuchAFileIsOver) {
   // From a pipe the largest file is read whole.
   const Outcome largest =
       Yppack("pack /dev/stdin " + Path("largest.yp"), "head -c 16777215 /dev/zero");
-  EXPECT_EQ(largest.exitCode, 0) << largest.err;
+  EXPECT_EQ(largest.exit_code, 0) << largest.err;
   EXPECT_EQ(U24(ReadText(dir_ / "largest.yp"), 2), 16777215u);
 }
 
@@ -456,7 +456,7 @@ class VerifyCli : public PackerCli {
   std::string Payload(const Carried& c) const {
     const Outcome pack = Yppack("pack '" + (fs::path(QM_CARRIER_FILES) / c.file).string() + "' " +
                                 Path("packed.yp"));
-    EXPECT_EQ(pack.exitCode, 0) << pack.err;
+    EXPECT_EQ(pack.exit_code, 0) << pack.err;
     const std::string packed = ReadText(dir_ / "packed.yp");
     fs::remove(dir_ / "packed.yp");
     return packed;
@@ -487,12 +487,12 @@ class VerifyCli : public PackerCli {
 TEST_F(VerifyCli, ChecksWhatABuiltProgramCarries) {
   const std::vector<std::string> all_ok(std::size(kCarried));
   const Outcome alone = Yppack("verify " + Path("carrier.exe"));
-  EXPECT_EQ(alone.exitCode, 0) << alone.err;
+  EXPECT_EQ(alone.exit_code, 0) << alone.err;
   EXPECT_EQ(alone.err, "");
   ExpectLines(alone, all_ok);
   const Outcome with_files =
       Yppack("verify " + Path("carrier.exe") + " '" + std::string(QM_CARRIER_FILES) + "'");
-  EXPECT_EQ(with_files.exitCode, 0) << with_files.err;
+  EXPECT_EQ(with_files.exit_code, 0) << with_files.err;
   EXPECT_EQ(with_files.out, alone.out);
 
   // Signing appends a certificate table and changes the headers that describe it.
@@ -505,7 +505,7 @@ TEST_F(VerifyCli, ChecksWhatABuiltProgramCarries) {
   ASSERT_GT(fs::file_size(dir_ / "signed.exe"), fs::file_size(dir_ / "carrier.exe"));
   const Outcome is_signed =
       Yppack("verify " + Path("signed.exe") + " '" + std::string(QM_CARRIER_FILES) + "'");
-  EXPECT_EQ(is_signed.exitCode, 0) << is_signed.err;
+  EXPECT_EQ(is_signed.exit_code, 0) << is_signed.err;
   EXPECT_EQ(is_signed.out, alone.out);
 }
 
@@ -516,7 +516,7 @@ TEST_F(VerifyCli, NamesEachFileThatDiffersFromTheFolder) {
   WriteText(dir_ / "files" / "mg_gra3.mbl", changed);
   fs::remove(dir_ / "files" / "mg_ogg2.mbl");
   const Outcome run = Yppack("verify " + Path("carrier.exe") + " " + Path("files"));
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exit_code, 1);
   ExpectLines(run, {"", "", "differs from " + (dir_ / "files" / "mg_gra3.mbl").string(),
                     (dir_ / "files" / "mg_ogg2.mbl").string() + ": cannot open"});
   EXPECT_EQ(run.err,
@@ -581,7 +581,7 @@ TEST_F(VerifyCli, RefusesADamagedCopy) {
     }
     WriteText(dir_ / "damaged.exe", copy);
     const Outcome run = Yppack("verify " + Path("damaged.exe"));
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("yppack: " + (dir_ / "damaged.exe").string() + ": " + d.refusal),
               std::string::npos)
         << run.err;

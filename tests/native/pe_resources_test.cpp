@@ -47,13 +47,13 @@ void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
 // Where the parts of the carrier that the reader walks through lie in its file. The carrier is
 // a PE32 program whose resources are in their own section.
 struct Layout {
-  std::size_t pe;                 // "PE\0\0"
-  std::size_t optional;           // the optional header
-  std::size_t sections;           // the section table
-  std::size_t resourceDirectory;  // its data directory entry: address and size
-  std::size_t tree;               // the resource directory in the file
-  std::size_t firstName;          // the first named entry under RCDATA
-  std::size_t firstData;          // the data entry of its first language
+  std::size_t pe;                  // "PE\0\0"
+  std::size_t optional;            // the optional header
+  std::size_t sections;            // the section table
+  std::size_t resource_directory;  // its data directory entry: address and size
+  std::size_t tree;                // the resource directory in the file
+  std::size_t first_name;          // the first named entry under RCDATA
+  std::size_t first_data;          // the data entry of its first language
 };
 
 Layout Locate(const Bytes& exe) {
@@ -61,17 +61,17 @@ Layout Locate(const Bytes& exe) {
   at.pe = U32(exe, 0x3C);
   at.optional = at.pe + 24;
   at.sections = at.optional + (exe[at.pe + 20] | exe[at.pe + 21] << 8);
-  at.resourceDirectory = at.optional + 96 + 2 * 8;
-  const std::uint32_t rva = U32(exe, at.resourceDirectory);
+  at.resource_directory = at.optional + 96 + 2 * 8;
+  const std::uint32_t rva = U32(exe, at.resource_directory);
   for (std::size_t s = at.sections; s < at.sections + 40 * exe[at.pe + 6]; s += 40) {
     const std::uint32_t start = U32(exe, s + 12);
     if (rva >= start && rva < start + U32(exe, s + 8)) at.tree = U32(exe, s + 20) + rva - start;
   }
   // The root lists one type, RCDATA; under it come the names, each with one language.
   const std::size_t names = at.tree + (U32(exe, at.tree + 20) & 0x7FFFFFFF);
-  at.firstName = names + 16;
-  const std::size_t languages = at.tree + (U32(exe, at.firstName + 4) & 0x7FFFFFFF);
-  at.firstData = at.tree + U32(exe, languages + 16 + 4);
+  at.first_name = names + 16;
+  const std::size_t languages = at.tree + (U32(exe, at.first_name + 4) & 0x7FFFFFFF);
+  at.first_data = at.tree + U32(exe, languages + 16 + 4);
   return at;
 }
 
@@ -158,10 +158,10 @@ TEST(PeResources, RefusesADamagedProgramWithTheCause) {
       {"section table cut", [&](Bytes& b) { b.resize(at.sections + 60); },
        "section table lies outside the file"},
       {"resource directory in no section",
-       [&](Bytes& b) { PutU32(b, at.resourceDirectory, 0x7FFF0000); },
+       [&](Bytes& b) { PutU32(b, at.resource_directory, 0x7FFF0000); },
        "resource directory lies outside the file"},
       {"resource directory larger than its section",
-       [&](Bytes& b) { PutU32(b, at.resourceDirectory + 4, 0x01000000); },
+       [&](Bytes& b) { PutU32(b, at.resource_directory + 4, 0x01000000); },
        "resource directory lies outside the file"},
       {"file cut inside the resources", [&](Bytes& b) { b.resize(at.tree + 24); },
        "resource directory lies outside the file"},
@@ -171,28 +171,28 @@ TEST(PeResources, RefusesADamagedProgramWithTheCause) {
        "RCDATA type is no directory"},
       {"RCDATA type far outside", [&](Bytes& b) { PutU32(b, at.tree + 20, 0xFFFFFFFF); },
        "a directory lies outside it"},
-      {"name entry with a number", [&](Bytes& b) { b[at.firstName + 3] &= 0x7F; },
+      {"name entry with a number", [&](Bytes& b) { b[at.first_name + 3] &= 0x7F; },
        "a named entry has a number"},
       {"name longer than the directory",
-       [&](Bytes& b) { PutU16(b, at.tree + (U32(b, at.firstName) & 0x7FFFFFFF), 0xFFFF); },
+       [&](Bytes& b) { PutU16(b, at.tree + (U32(b, at.first_name) & 0x7FFFFFFF), 0xFFFF); },
        "a resource name lies outside it"},
-      {"name that is a data entry", [&](Bytes& b) { b[at.firstName + 7] &= 0x7F; },
+      {"name that is a data entry", [&](Bytes& b) { b[at.first_name + 7] &= 0x7F; },
        "has no language directory"},
       {"language that is a directory",
        [&](Bytes& b) {
-         const std::size_t languages = at.tree + (U32(b, at.firstName + 4) & 0x7FFFFFFF);
+         const std::size_t languages = at.tree + (U32(b, at.first_name + 4) & 0x7FFFFFFF);
          b[languages + 16 + 7] |= 0x80;
        },
        "a resource's language is a directory"},
       {"data entry outside the directory",
        [&](Bytes& b) {
-         const std::size_t languages = at.tree + (U32(b, at.firstName + 4) & 0x7FFFFFFF);
+         const std::size_t languages = at.tree + (U32(b, at.first_name + 4) & 0x7FFFFFFF);
          PutU32(b, languages + 16 + 4, 0x7FFFFFF0);
        },
        "a resource's data entry lies outside it"},
-      {"data in no section", [&](Bytes& b) { PutU32(b, at.firstData, 0x7FFF0000); },
+      {"data in no section", [&](Bytes& b) { PutU32(b, at.first_data, 0x7FFF0000); },
        "a resource's data lies outside the file"},
-      {"data longer than its section", [&](Bytes& b) { PutU32(b, at.firstData + 4, 0xFFFFFFFF); },
+      {"data longer than its section", [&](Bytes& b) { PutU32(b, at.first_data + 4, 0xFFFFFFFF); },
        "a resource's data lies outside the file"},
   };
   ASSERT_EQ(Refusal(carrier), "");

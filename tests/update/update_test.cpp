@@ -85,13 +85,13 @@ TEST(Update, TargetHeldForAMomentIsWaitedOut) {
   ExpectUpdated(folder.path(), before);
 }
 
-// Game folders as other programs, the location dialog and the folder picker leave them; `gameDir`
+// Game folders as other programs, the location dialog and the folder picker leave them; `game_dir`
 // is formed from the game folder's path (absolute) or its name (relative to its parent, made
 // current). The parent is a test folder of its own, so that files glued to the folder name land in
 // it.
 struct FolderForm {
   const char* name;
-  std::wstring (*gameDir)(const std::wstring& path, const std::wstring& name);
+  std::wstring (*game_dir)(const std::wstring& path, const std::wstring& name);
 };
 
 void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
@@ -126,7 +126,7 @@ TEST_P(GameFolderForm, TargetsLandInTheFolder) {
   const Snapshot before = Take(path);
   CurrentFolder current(parent.path());
 
-  update::RunUpdate(GetParam().gameDir(path, name));
+  update::RunUpdate(GetParam().game_dir(path, name));
   ExpectUpdated(path, before);
   EXPECT_EQ(Names(Take(parent.path())), std::vector<std::wstring>{name})
       << "files written beside the game folder";
@@ -190,7 +190,7 @@ std::wstring NotEnoughSpace(const wchar_t* root) {
 }
 
 // One way for the update to fail. `arrange` changes the seeded folder; `hold` names a file that
-// another handle keeps open without sharing during the update; `gameDir` is given the folder's
+// another handle keeps open without sharing during the update; `game_dir` is given the folder's
 // path without separator; `message` the text expected, given the same; `error` the system's
 // error code expected with it, where the cause shows in it.
 struct Failure {
@@ -199,7 +199,7 @@ struct Failure {
   void (*arrange)(const TestFolder&) = [](const TestFolder&) {};
   const wchar_t* hold = nullptr;
   std::span<const Payload> payloads = kPayloadList;
-  std::wstring (*gameDir)(const std::wstring&) = [](const std::wstring& f) { return f + L"\\"; };
+  std::wstring (*game_dir)(const std::wstring&) = [](const std::wstring& f) { return f + L"\\"; };
   std::wstring (*message)(const std::wstring&);
   std::optional<unsigned long> error = std::nullopt;
 };
@@ -230,8 +230,8 @@ TEST_P(UpdateFailure, ReportsItsCauseAndLeavesTheFolderAsItWas) {
   }
 
   unsigned long error = 0;
-  const std::wstring message =
-      Message([&] { update::RunUpdate(failure.gameDir(folder.path()), failure.payloads); }, &error);
+  const std::wstring message = Message(
+      [&] { update::RunUpdate(failure.game_dir(folder.path()), failure.payloads); }, &error);
   held.reset();
 
   EXPECT_EQ(message, failure.message(folder.path()));
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     Update, UpdateFailure,
     testing::Values(
         Failure{.name = "MissingFolder",
-                .gameDir = [](auto& f) { return f + L"\\absent\\"; },
+                .game_dir = [](auto& f) { return f + L"\\absent\\"; },
                 .message = [](auto& f) { return NotGameFolder(f + L"\\absent\\"); }},
         // The setting names a folder the game has left.
         Failure{.name = "FolderWithoutTheGame",
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
             .message = [](auto&) { return std::wstring(L"MISRECORDED リソースが壊れています"); }},
         Failure{
             .name = "EmptyGameFolder",
-            .gameDir = [](auto&) { return std::wstring(); },
+            .game_dir = [](auto&) { return std::wstring(); },
             .message =
                 [](auto&) { return std::wstring(L"アップデート先フォルダが設定されていません"); }},
         // Q: is a disk too small for the payloads, prepared by update_full_disk.sh.

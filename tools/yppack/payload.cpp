@@ -100,12 +100,12 @@ std::optional<std::string> NotAsPacked(std::span<const std::uint8_t> payload) {
   }
   const yp::Header header = yp::ReadHeader(payload.first<yp::kHeaderSize>());
   const std::size_t follow = payload.size() - yp::kHeaderSize;
-  if (header.streamLength != follow) {
-    return std::string(follow < header.streamLength ? "truncated: " : "") +
-           "its header gives a stream of " + std::to_string(header.streamLength) + " bytes, but " +
+  if (header.stream_length != follow) {
+    return std::string(follow < header.stream_length ? "truncated: " : "") +
+           "its header gives a stream of " + std::to_string(header.stream_length) + " bytes, but " +
            std::to_string(follow) + " follow the header";
   }
-  const auto groups = GroupsLength(payload, header.decodedSize);
+  const auto groups = GroupsLength(payload, header.decoded_size);
   if (!groups) return "truncated: its stream ends before the whole file is decoded";
   if (*groups != follow) {
     return "its groups end after " + std::to_string(*groups) + " bytes of its " +

@@ -188,10 +188,10 @@ void Describe(const std::string& file, bool lenient) {
   const yp::Header header = yp::ReadHeader(std::span(payload).first<yp::kHeaderSize>());
   std::printf("  signature      %02X %02X \"%c%c\"\n", payload[0], payload[1],
               printable(payload[0]), printable(payload[1]));
-  std::printf("  decoded size   %u bytes\n", header.decodedSize);
-  std::printf("  stream length  %u bytes\n", header.streamLength);
+  std::printf("  decoded size   %u bytes\n", header.decoded_size);
+  std::printf("  stream length  %u bytes\n", header.stream_length);
   std::printf("  payload        %zu bytes%s\n", payload.size(),
-              Ratio(payload.size(), header.decodedSize).c_str());
+              Ratio(payload.size(), header.decoded_size).c_str());
   Bytes data;
   if (!yppack::Decode(payload, data)) throw Failure(file, kTruncated);
   std::printf("  sha256         %s\n", yp::ToHex(yp::Sha256Of(data)).c_str());
