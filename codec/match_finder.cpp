@@ -1,5 +1,6 @@
 #include "codec/match_finder.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,7 +20,7 @@ namespace {
 // The file is searched behind a ring's worth of zeros, so that matches reaching before its start
 // need no special case.
 constexpr std::size_t kPrefix = yp::kRingSize;
-constexpr std::size_t kSlack = 8;  // word-wise comparison reads this far past the end
+constexpr std::size_t kSlack = 32;  // comparisons read this far past the end
 constexpr std::size_t kMinMatch = yp::kLengthTable[0];
 constexpr std::size_t kReachSlots = 4096;  // a power of two beyond the reach
 static_assert(kReachSlots > yp::kMaxReach && std::has_single_bit(kReachSlots));
@@ -50,6 +51,32 @@ inline Comparison Compare(const std::uint8_t* a, const std::uint8_t* b, std::siz
     len += sizeof x;
   }
   return {cap, false};
+}
+
+// Compare from the first byte for a cap of at most kWideCompare, without a loop: where the
+// suffixes of a walk share 8 to 32 bytes, a loop's exit is as hard to predict as the walk's turn,
+// and skipping the bytes that a walk knows to be shared saves nothing. Reads kWideCompare bytes
+// of each.
+constexpr std::size_t kWideCompare = 32;
+
+inline Comparison CompareWide(const std::uint8_t* a, const std::uint8_t* b, std::size_t cap) {
+  const auto load = [](const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  const __m128i a_low = load(a);
+  const __m128i a_high = load(a + 16);
+  const __m128i b_low = load(b);
+  const __m128i b_high = load(b + 16);
+  // One bit per byte, the first byte lowest.
+  const auto mask = [](__m128i low, __m128i high) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                                      static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16);
+  };
+  const std::uint64_t equal = mask(_mm_cmpeq_epi8(a_low, b_low), _mm_cmpeq_epi8(a_high, b_high));
+  const std::uint64_t a_not_below = mask(_mm_cmpeq_epi8(_mm_max_epu8(a_low, b_low), a_low),
+                                         _mm_cmpeq_epi8(_mm_max_epu8(a_high, b_high), a_high));
+  const auto length = static_cast<std::size_t>(std::countr_zero(~equal | std::uint64_t{1} << cap));
+  return {length, ((a_not_below >> length) & 1) != 0};
 }
 
 inline std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t len,
@@ -126,13 +153,9 @@ class SuffixTree {
       shortOlder_[chain * kReachSlots + pos % kReachSlots] = short_head;
       short_head = pos;
     }
-    // Where the next node found below (above) the new position is to be linked, and the common
-    // length of the nearest node known below (above) it. Every node left to visit lies between
-    // those two, so it shares at least the shorter of the two lengths.
+    // Where the next node found below (above) the new position is to be linked.
     std::uint32_t* below_link = &children_[pos % kReachSlots][kBelow];
     std::uint32_t* above_link = &children_[pos % kReachSlots][kAbove];
-    std::size_t below_length = 0;
-    std::size_t above_length = 0;
     Match best;
     // Position 0 stands for "no node": it is always out of reach of inserted positions.
     const std::uint32_t oldest = pos - static_cast<std::uint32_t>(yp::kMaxReach);
@@ -153,7 +176,7 @@ class SuffixTree {
     };
     for (; node >= oldest; ++steps) {
       const std::uint8_t* const other = buffer_ + node;
-      const Comparison c = Compare(other, cur, std::min(below_length, above_length), cap);
+      const Comparison c = CompareWide(other, cur, cap);
       if (c.length > best.length) best = {c.length, pos - node};
       std::array<std::uint32_t, 2>& children = children_[node % kReachSlots];
       if (c.length == cap) {
@@ -165,12 +188,10 @@ class SuffixTree {
       if (!c.above) {
         *below_link = node;
         below_link = &children[kAbove];
-        below_length = c.length;
         node = children[kAbove];
       } else {
         *above_link = node;
         above_link = &children[kBelow];
-        above_length = c.length;
         node = children[kBelow];
       }
     }
@@ -288,6 +309,7 @@ class LengthChains {
 // lengths of the table is asked of the chains of those lengths.
 constexpr std::size_t kTreeLevel = 13;
 constexpr std::size_t kTreeCap = yp::kLengthTable[kTreeLevel];
+static_assert(kTreeCap <= kWideCompare);
 using LongChains = LengthChains<kTreeLevel + 1>;
 
 // The hashes of the chains of the longer lengths, of every byte of each length, rolled on from
