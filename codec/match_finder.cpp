@@ -1,6 +1,9 @@
 #include "codec/match_finder.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -59,6 +62,7 @@ inline Comparison Compare(const std::uint8_t* a, const std::uint8_t* b, std::siz
 // of each.
 constexpr std::size_t kWideCompare = 32;
 
+#if defined(__SSE2__)
 inline Comparison CompareWide(const std::uint8_t* a, const std::uint8_t* b, std::size_t cap) {
   const auto load = [](const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -78,6 +82,12 @@ inline Comparison CompareWide(const std::uint8_t* a, const std::uint8_t* b, std:
   const auto length = static_cast<std::size_t>(std::countr_zero(~equal | std::uint64_t{1} << cap));
   return {length, ((a_not_below >> length) & 1) != 0};
 }
+#else
+// Without SSE2, word by word: the same result, with the loop's exit to predict.
+inline Comparison CompareWide(const std::uint8_t* a, const std::uint8_t* b, std::size_t cap) {
+  return Compare(a, b, 0, cap);
+}
+#endif
 
 inline std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t len,
                                 std::size_t cap) {
