@@ -8,4 +8,4 @@ qm_warnings(qm_e2e_exceptions)
 add_test(NAME e2e.exceptions
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
                  $<TARGET_FILE:qm_e2e_exceptions> ${CMAKE_BINARY_DIR}/../screenshots)
-set_tests_properties(e2e.exceptions PROPERTIES TIMEOUT 600)
+set_tests_properties(e2e.exceptions PROPERTIES TIMEOUT ${QM_E2E_TIMEOUT})

@@ -385,7 +385,7 @@ TEST_F(UpdaterTest, AbortLetInAtTheRootStopsThePass) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    for (int i = 0; i < 2 + c.extra_clicks; ++i) Click(dialog.search_button);
+    ASSERT_TRUE(ClickAtOnce(std::vector<HWND>(2 + c.extra_clicks, dialog.search_button)));
     if (c.stored) {
       ASSERT_NE(WaitWindow(updater.Id(), kMainCaption), nullptr);
       EXPECT_FALSE(IsWindowVisible(dialog.window));
@@ -408,9 +408,7 @@ TEST_F(UpdaterTest, OtherButtonsStartNothingDuringThePass) {
   Updater updater;
   const Dialog dialog = StartToDialog(updater);
   ASSERT_NE(dialog.window, nullptr);
-  Click(dialog.search_button);
-  Click(dialog.manual_button);
-  Click(dialog.search_button);
+  ASSERT_TRUE(ClickAtOnce({dialog.search_button, dialog.manual_button, dialog.search_button}));
   ExpectNotFoundMessage(updater, dialog);
   EXPECT_EQ(VisibleWindow(updater.Id(), L"フォルダの選択"), nullptr);
   EXPECT_TRUE(IsWindowVisible(dialog.window));
@@ -434,8 +432,10 @@ TEST_F(UpdaterTest, ClosingDuringTheSearchStopsItWithoutMessage) {
     Updater updater;
     const Dialog dialog = StartToDialog(updater);
     ASSERT_NE(dialog.window, nullptr);
-    Click(dialog.search_button);
-    CloseBox(dialog.window);
+    ASSERT_TRUE(PostAtOnce(dialog.window, [&] {
+      Click(dialog.search_button);
+      CloseBox(dialog.window);
+    }));
     bool message_seen = false;
     HWND main = nullptr;
     const bool ended = Eventually([&] {
@@ -496,8 +496,7 @@ TEST_F(UpdaterTest, LongProgressTextBringsScrollBarsAndShortOneRemovesThem) {
   SendMessageW(dialog.window, WM_VSCROLL, SB_TOP, 0);
 
   // A pass aborted at the root leaves the short text "検索中 C:\" behind.
-  Click(dialog.search_button);
-  Click(dialog.search_button);
+  ASSERT_TRUE(ClickAtOnce({dialog.search_button, dialog.search_button}));
   ExpectNotFoundMessage(updater, dialog);
   EXPECT_EQ(TextOf(dialog.progress), std::wstring(kProgressPrefix) + L"C:\\");
   EXPECT_FALSE(HasStyle(dialog.window, WS_HSCROLL));

@@ -274,8 +274,7 @@ TEST_F(InputTest, ProgressLineShowsNothingOfALongerTextBefore) {
   ASSERT_TRUE(Eventually([&] { return TextOf(progress).find(long_name) != std::wstring::npos; }));
   Click(search);
   not_found();
-  Click(search);
-  Click(search);
+  ASSERT_TRUE(ClickAtOnce({search, search}));
   not_found();
   const std::wstring short_text = std::wstring(kProgressPrefix) + L"C:\\";
   ASSERT_EQ(TextOf(progress), short_text);

@@ -41,4 +41,4 @@ qm_warnings(qm_e2e_interrupted_update)
 add_test(NAME e2e.interrupted_update
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-driver.sh $<TARGET_FILE:quillmoor-update>
                  $<TARGET_FILE:qm_e2e_interrupted_update> ${CMAKE_BINARY_DIR}/../screenshots)
-set_tests_properties(e2e.interrupted_update PROPERTIES TIMEOUT 1800)
+set_tests_properties(e2e.interrupted_update PROPERTIES TIMEOUT ${QM_E2E_TIMEOUT})

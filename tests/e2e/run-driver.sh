@@ -16,8 +16,19 @@ mkdir -p "$work/shots"
 cp "$updater" "$work/quillmoor-update.exe"
 cp "$driver" "$work/driver.exe"
 
+# A driver that has not ended by then is stuck (the longest take a minute on a loaded machine):
+# it is stopped here, well before ctest's own limit, which would end the sandbox without a word,
+# and the case it was in and the processes left in the sandbox are named.
+limit=${QM_DRIVER_LIMIT:-600}
+log="$work/driver.log"
 status=0
-(cd "$work" && wine 'C:\qm-e2e\driver.exe' "$@") || status=$?
+(cd "$work" && timeout -k 10 "$limit" wine 'C:\qm-e2e\driver.exe' "$@") >"$log" 2>&1 || status=$?
+cat "$log"
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  echo "run-driver: the driver did not end within $limit s; it was in: $(grep '^\[ RUN' "$log" | tail -n1)"
+  echo "run-driver: what was still running in its sandbox:"
+  ps -eo pid,etime,args | sed 's/^/  /'
+fi
 
 mkdir -p "$screenshots"
 for shot in "$work"/shots/*.bmp; do

@@ -358,8 +358,8 @@ MessageParts PartsOf(HWND box) {
 // The not-found message, of a search let in at the root of C: by the abort queued right behind
 // the click that starts it.
 HWND OpenNotFoundMessage(DWORD pid, HWND dialog) {
-  Click(ChildByText(dialog, kSearch));
-  Click(ChildByText(dialog, kSearch));
+  HWND search = ChildByText(dialog, kSearch);
+  if (!ClickAtOnce({search, search})) return nullptr;
   return WaitMessageBox(pid);
 }
 

@@ -66,7 +66,9 @@ Updater::~Updater() {
   if (!started_) return;
   if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
     TerminateProcess(pi_.hProcess, 99);
-    WaitForSingleObject(pi_.hProcess, INFINITE);
+    // Bounded all the same: a process the system cannot end must not keep the driver from ending.
+    WaitForSingleObject(pi_.hProcess,
+                        static_cast<DWORD>(std::chrono::milliseconds(kTimeout).count()));
   }
   CloseHandle(pi_.hThread);
   CloseHandle(pi_.hProcess);
@@ -213,8 +215,9 @@ HWND OpenFolderPicker(DWORD pid, HWND button) {
 }
 
 void EnterFolder(HWND picker, const std::wstring& folder) {
-  SendMessageW(GetDlgItem(picker, kFolderNameField), WM_SETTEXT, 0,
-               reinterpret_cast<LPARAM>(folder.c_str()));
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(GetDlgItem(picker, kFolderNameField), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(folder.c_str()), SMTO_BLOCK, kAnswerTimeMs, &result);
 }
 
 bool ChooseFolderManually(DWORD pid, HWND button, const std::wstring& folder) {

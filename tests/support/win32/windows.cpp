@@ -37,8 +37,8 @@ BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
 std::wstring TextOf(HWND window) {
   wchar_t text[1024] = L"";
   DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
-                      &copied);
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                      kAnswerTimeMs, &copied);
   return text;
 }
 
@@ -120,6 +120,31 @@ RECT ChildRect(HWND child) {
 
 void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 void CloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool PostAtOnce(HWND window, const std::function<void()>& post) {
+  const DWORD thread_id = GetWindowThreadProcessId(window, nullptr);
+  const win32::Handle thread(
+      OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, thread_id));
+  const bool suspended = thread && SuspendThread(thread.get()) != static_cast<DWORD>(-1);
+  bool held = suspended;
+  if (suspended) {
+    // A suspension takes effect some time after SuspendThread returns; reading the thread's
+    // registers waits for it.
+    CONTEXT registers{};
+    registers.ContextFlags = CONTEXT_CONTROL;
+    held = GetThreadContext(thread.get(), &registers) != FALSE;
+  }
+  post();
+  if (suspended) ResumeThread(thread.get());
+  return held;
+}
+
+bool ClickAtOnce(const std::vector<HWND>& buttons) {
+  if (buttons.empty()) return false;
+  return PostAtOnce(buttons.front(), [&] {
+    for (HWND button : buttons) Click(button);
+  });
+}
 
 void PressKey(WORD key, WORD modifier) {
   std::vector<INPUT> inputs;

@@ -25,6 +25,10 @@ inline constexpr int kWindowFontHeight = -12;
 
 // ---- windows ---------------------------------------------------------------------------
 
+// How long a message sent to another program's window is waited for: its thread may have
+// stopped answering (a test that fails), and a driver must not wait with it.
+inline constexpr UINT kAnswerTimeMs = 5000;
+
 // A control's text as the control itself gives it (what GetDlgItemTextW asks for), asked with a
 // time limit: the window's thread may have stopped answering (a test that fails).
 std::wstring TextOf(HWND window);
@@ -51,6 +55,13 @@ RECT ChildRect(HWND child);
 // the button even when its window is disabled.
 void Click(HWND button);
 void CloseBox(HWND window);
+// Runs `post`, which posts messages to windows of `window`'s thread, while that thread is held,
+// so that all of them are in its queue before it takes the first: clicks right behind one
+// another, as quick hands give them, however the machine shares its processors out. False when
+// the thread could not be held (the messages are posted all the same).
+bool PostAtOnce(HWND window, const std::function<void()>& post);
+// The clicks on `buttons` (of one window), in order, posted at once.
+bool ClickAtOnce(const std::vector<HWND>& buttons);
 // As the player's hands do it, through the system's input queue: a key pressed and released,
 // with `modifier` (VK_SHIFT, VK_MENU ...) held down around it when given (it goes to the window
 // with the keyboard focus), and a left click of the mouse in the middle of `window` (it goes to
