@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "update/update.h"
 #include "win32/error.h"
 #include "win32/resource.h"
+
+namespace yp {
+// A case's name in the test list, in place of the bytes of its pointers.
+void PrintTo(const Payload& payload, std::ostream* out) {
+  *out << win32::WideToUtf8(payload.resource) << " -> " << win32::WideToUtf8(payload.file);
+}
+}  // namespace yp
 
 namespace {
 
