@@ -184,24 +184,36 @@ class DisplayScale {
   bool set_ = false;
 };
 
-// The DPI that `window` has in its own process: a thread started there at GetDpiForWindow, with
-// the window as its argument, ends with the answer as exit code. The system DLLs lie at one
-// address in every process of a session.
-std::optional<UINT> DpiInItsProcess(HWND window) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  const win32::Handle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-  const auto get_dpi = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (!process || !get_dpi) return std::nullopt;
-  const win32::Handle thread(
-      CreateRemoteThread(process.get(), nullptr, 0, get_dpi, window, 0, nullptr));
-  DWORD code = 0;
-  if (!thread || WaitForSingleObject(thread.get(), kAnswerTimeoutMs) != WAIT_OBJECT_0 ||
-      !GetExitCodeThread(thread.get(), &code)) {
+// The DPIs a test starts the updater at.
+constexpr int kScales[] = {96, 144, 192};
+
+// The DPI that `window`'s process read at its start, as its frame shows it: Wine lays out a
+// window's frame and caption at that DPI and keeps them there whatever the window is told later,
+// so the frame around the client area is the one AdjustWindowRectExForDpi gives at it. Read from
+// outside on purpose: a thread started in the updater to ask it (CreateRemoteThread) is made
+// there by interrupting whatever the process was doing, which Wine does not always survive (the
+// updater's heap was found broken, and the driver waiting for the thread for ever).
+std::optional<int> StartDpiOf(HWND window) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT outer;
+  RECT client;
+  POINT origin{0, 0};
+  if (!adjust || !GetWindowRect(window, &outer) || !GetClientRect(window, &client) ||
+      !ClientToScreen(window, &origin)) {
     return std::nullopt;
   }
-  return code;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+  for (int dpi : kScales) {
+    RECT framed{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    if (adjust(&framed, style, FALSE, ex_style, static_cast<UINT>(dpi)) &&
+        Of(framed) == Of(outer)) {
+      return dpi;
+    }
+  }
+  return std::nullopt;
 }
 
 // What the system does when a window reaches a monitor of another scale. The message carries a
@@ -421,8 +433,8 @@ class ScalingTest : public ::testing::Test {
   }
 
   static ::testing::AssertionResult StartedAt(HWND window, int dpi) {
-    const std::optional<UINT> shown = DpiInItsProcess(window);
-    if (shown == static_cast<UINT>(dpi)) return ::testing::AssertionSuccess();
+    const std::optional<int> shown = StartDpiOf(window);
+    if (shown == dpi) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "the updater started at " << (shown ? std::to_string(*shown) : "no answer")
            << " dpi, not at the " << dpi << " set";
@@ -558,7 +570,7 @@ TEST_P(AtScale, MessageDialogFitsItsTextInTheScaledFont) {
   CloseAndExit(updater, box, PartsOf(box).button, dialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, AtScale, ::testing::Values(96, 144, 192),
+INSTANTIATE_TEST_SUITE_P(Display, AtScale, ::testing::ValuesIn(kScales),
                          [](const ::testing::TestParamInfo<int>& scale) {
                            return "dpi" + std::to_string(scale.param);
                          });
