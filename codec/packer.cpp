@@ -81,17 +81,21 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     const std::function<void(std::size_t)>& progress) {
   const LongestMatches& matches = search.matches();
   std::uint8_t* record = records;  // a copy the compiler need not reload after every write
+  const std::uint8_t* const lengths = matches.length.data();
   std::vector<Costs> rows(kRowRing, Costs{});            // the end of the file costs nothing
   const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
   std::size_t ready = n;                                 // the matches are final from here on
+  // The row of p + 1, as the step before left it: read from a register, not back from the ring,
+  // since each step waits for it.
+  Costs following{};
   for (std::size_t p = n; p-- > 0;) {
     if (p < ready) {
       progress(n - 1 - p);
       ready = p - p % kStep;
       search.AwaitFrom(ready);
     }
-    Costs best = rows[(p + 1) % kRowRing] | kLiteral;
-    const std::size_t length = matches.length[p];
+    Costs best = following | kLiteral;
+    const std::size_t length = lengths[p];
     if (length == n - p) {
       // A copy that finishes the file beats every shorter one.
       const Costs item = Costs{} + CopyItem(CoveringCode(length));
@@ -103,7 +107,8 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
       }
     }
     const Costs ahead = (best & ~kChoiceMask) + group_cost;
-    rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+    following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+    rows[p % kRowRing] = following;
     const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
     // Both kinds of record written alike, without a branch that would mispredict.
     std::uint64_t each;
