@@ -110,8 +110,17 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
       ready = p - p % kStep;
       search.AwaitFrom(ready);
     }
-    Costs best = following | kLiteral;
     const std::size_t length = lengths[p];
+    if (length < yp::kLengthTable[0] && length != n - p) {
+      // No copy starts here (most positions, in data that does not compress): a literal at every
+      // place, and the row as it follows from the next one.
+      const Costs ahead = following + group_cost;
+      following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+      rows[p % kRowRing] = following;
+      *--record = kSamePicks | kLiteral;
+      continue;
+    }
+    Costs best = following | kLiteral;
     if (length == n - p) {
       // A copy that finishes the file beats every shorter one.
       const Costs item = Costs{} + CopyItem(CoveringCode(length));
