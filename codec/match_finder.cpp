@@ -28,7 +28,6 @@ constexpr std::size_t kMinMatch = yp::kLengthTable[0];
 constexpr std::size_t kReachSlots = 4096;  // a power of two beyond the reach
 static_assert(kReachSlots > yp::kMaxReach && std::has_single_bit(kReachSlots));
 constexpr std::size_t kPart = std::size_t{1} << 16;  // positions searched as one job
-constexpr std::size_t kPrefetchAhead = 16;           // positions a tree head is asked for early
 
 // How many bytes from `len` on a and b have in common, at most `cap`, and whether a sorts above b
 // there (meaningless at the cap). Reads whole words, up to kSlack - 1 bytes beyond the cap.
@@ -135,19 +134,10 @@ class SuffixTree {
     std::fill(shortHeads_.begin(), shortHeads_.end(), 0);
   }
 
-  // Asks for the heads of position `pos` (with at least kMinMatch bytes left) to be brought near
-  // ahead of its insertion: the heads fill more than the nearest cache.
-  void Prefetch(std::uint32_t pos) const {
-    const std::uint64_t word = Word(buffer_ + pos);
-    __builtin_prefetch(&heads_[Hash(word, kTreePrefix)]);
-    for (std::size_t chain = 0; chain < kShortChains; ++chain) {
-      __builtin_prefetch(&shortHeads_[chain << kHashBits | Hash(word, kMinMatch + chain)]);
-    }
-  }
-
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
   // match may count) and returns its longest match among the positions in reach. Adds the nodes
-  // it compared to `steps`.
+  // it compared to `steps`. The heads are not asked for ahead: they fit the second-level cache,
+  // and prefetching them cost more than it saved.
   [[gnu::always_inline]] Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
     const std::uint8_t* const cur = buffer_ + pos;
     // Near the end the hashes read some of the zeros that follow the file; a position with
@@ -496,9 +486,6 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
     const std::size_t stretch_end = std::min(pos + kStretch, tree_stop);
     std::size_t steps = 0;
     for (; pos < stretch_end; ++pos) {
-      if (pos + kPrefetchAhead < chain_end) {
-        tree.Prefetch(static_cast<std::uint32_t>(pos + kPrefetchAhead));
-      }
       Match best = tree.Insert(static_cast<std::uint32_t>(pos), kTreeCap, steps);
       if (best.length == kTreeCap) {
         if (const Match shortened = Shortened(z, pos, previous); shortened.length > kTreeCap) {

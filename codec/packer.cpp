@@ -62,6 +62,22 @@ std::uint32_t PickAt(const std::uint8_t* record, std::size_t place) {
   return (*record & kSamePicks) != 0 ? *record & ~kSamePicks : record[place];
 }
 
+// Whether the records from `record` on are those of eight positions (they take one byte each)
+// with the same item at every place, and with a literal at every place: a record of every
+// place's item never starts with a byte that has kSamePicks set. Read eight bytes of records, so
+// eight positions must be left.
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+bool EightSame(const std::uint8_t* record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record, sizeof bytes);
+  return (bytes & kSamePicks * kEachByte) == kSamePicks * kEachByte;
+}
+bool EightLiterals(const std::uint8_t* record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record, sizeof bytes);
+  return bytes == (kSamePicks | kLiteral) * kEachByte;
+}
+
 // The shortest copy length that covers `left` bytes (a copy may run past the end of the file).
 std::size_t CoveringCode(std::size_t left) {
   std::size_t code = 0;
@@ -81,17 +97,30 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
     const std::function<void(std::size_t)>& progress) {
   const LongestMatches& matches = search.matches();
   std::uint8_t* record = records;  // a copy the compiler need not reload after every write
+  const std::uint8_t* const lengths = matches.length.data();
   std::vector<Costs> rows(kRowRing, Costs{});            // the end of the file costs nothing
   const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
   std::size_t ready = n;                                 // the matches are final from here on
+  // The row of p + 1, as the step before left it: read from a register, not back from the ring,
+  // since each step waits for it.
+  Costs following{};
   for (std::size_t p = n; p-- > 0;) {
     if (p < ready) {
       progress(n - 1 - p);
       ready = p - p % kStep;
       search.AwaitFrom(ready);
     }
-    Costs best = rows[(p + 1) % kRowRing] | kLiteral;
-    const std::size_t length = matches.length[p];
+    const std::size_t length = lengths[p];
+    if (length < yp::kLengthTable[0] && length != n - p) {
+      // No copy starts here (most positions, in data that does not compress): a literal at every
+      // place, and the row as it follows from the next one.
+      const Costs ahead = following + group_cost;
+      following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+      rows[p % kRowRing] = following;
+      *--record = kSamePicks | kLiteral;
+      continue;
+    }
+    Costs best = following | kLiteral;
     if (length == n - p) {
       // A copy that finishes the file beats every shorter one.
       const Costs item = Costs{} + CopyItem(CoveringCode(length));
@@ -103,14 +132,15 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
       }
     }
     const Costs ahead = (best & ~kChoiceMask) + group_cost;
-    rows[p % kRowRing] = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+    following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+    rows[p % kRowRing] = following;
     const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
     // Both kinds of record written alike, without a branch that would mispredict.
     std::uint64_t each;
     static_assert(sizeof each == kPlaces);
     std::memcpy(&each, &picks, kPlaces);
     const std::uint64_t first = each & 0xFF;
-    const bool same = each == first * 0x0101010101010101u;
+    const bool same = each == first * kEachByte;
     std::memcpy(record - kPlaces, &each, kPlaces);
     record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
     record -= same ? 1 : kPlaces;
@@ -162,28 +192,38 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   yp::WriteHeader({static_cast<std::uint32_t>(n), stream_length},
                   std::span(out).first<yp::kHeaderSize>());
   std::size_t at = yp::kHeaderSize;
-  std::size_t flag_at = 0;
   std::size_t p = 0;
   const std::uint8_t* record = first;  // of position p
-  for (std::size_t place = 0; p < n || place != 0; place = (place + 1) % kPlaces) {
-    if (place == 0) flag_at = at++;
-    const std::uint32_t c = p < n ? PickAt(record, place) : kLiteral;
-    if (c == kLiteral) {
-      if (p < n) {
-        out[at++] = data[p++];
-        record = NextRecord(record);
-      } else {
-        out[at++] = 0;
-      }
+  while (p < n) {
+    if (n - p >= kPlaces && EightLiterals(record)) {
+      // A group of eight literals, wherever it starts: its flag byte stays clear.
+      std::memcpy(&out[at + 1], &data[p], kPlaces);
+      at += 1 + kPlaces;
+      p += kPlaces;
+      record += kPlaces;
       continue;
     }
-    const std::size_t code = c - 1u;
-    const std::size_t distance = matches.distance[p] % kWholeRing;
-    out[flag_at] = static_cast<std::uint8_t>(out[flag_at] | 0x80u >> place);
-    out[at++] = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
-    out[at++] = static_cast<std::uint8_t>(distance >> 4);
-    const std::size_t next = p + std::min<std::size_t>(yp::kLengthTable[code], n - p);
-    for (; p < next; ++p) record = NextRecord(record);
+    const std::size_t flag_at = at++;
+    for (std::size_t place = 0; place < kPlaces; ++place) {
+      if (p == n) {
+        ++at;  // the final group's surplus items: zero literals
+        continue;
+      }
+      const std::uint32_t c = PickAt(record, place);
+      if (c == kLiteral) {
+        out[at++] = data[p++];
+        record = NextRecord(record);
+        continue;
+      }
+      const std::size_t code = c - 1u;
+      const std::size_t distance = matches.distance[p] % kWholeRing;
+      out[flag_at] = static_cast<std::uint8_t>(out[flag_at] | 0x80u >> place);
+      out[at++] = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
+      out[at++] = static_cast<std::uint8_t>(distance >> 4);
+      const std::size_t next = p + std::min<std::size_t>(yp::kLengthTable[code], n - p);
+      for (; next - p >= kPlaces && EightSame(record); p += kPlaces) record += kPlaces;
+      for (; p < next; ++p) record = NextRecord(record);
+    }
   }
   if (progress) progress(2 * n, 2 * n);
   return out;

@@ -23,18 +23,27 @@ Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& li
                                                        &std::fclose);
   if (!file) throw Failure(path, "cannot open: " + ErrnoText());
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uintmax_t>(info.st_size) > limit) {
-    throw Failure(path, "has " + std::to_string(info.st_size) + " bytes: " + limit_text);
+  std::size_t expected = 0;  // of a regular file: read in one go, into a buffer made once
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+      throw Failure(path, "has " + std::to_string(info.st_size) + " bytes: " + limit_text);
+    }
+    expected = static_cast<std::size_t>(info.st_size);
   }
-  Bytes data;
-  std::uint8_t chunk[1 << 16];
-  while (data.size() <= limit) {
-    const std::size_t want = std::min(sizeof chunk, limit + 1 - data.size());
-    const std::size_t got = std::fread(chunk, 1, want, file.get());
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  // One byte more than expected, to see the end (or that the file grew) without a second buffer.
+  Bytes data(std::min(expected, limit) + 1);
+  std::size_t size = 0;
+  while (true) {
+    if (size == data.size()) {
+      if (size > limit) break;
+      data.resize(std::min(limit + 1, std::max(2 * size, kChunk)));
+    }
+    const std::size_t got = std::fread(data.data() + size, 1, data.size() - size, file.get());
     if (got == 0) break;
-    data.insert(data.end(), chunk, chunk + got);
+    size += got;
   }
+  data.resize(size);
   if (std::ferror(file.get())) throw Failure(path, "cannot read: " + ErrnoText());
   if (data.size() > limit) {
     throw Failure(path, "has more than " + std::to_string(limit) + " bytes: " + limit_text);
