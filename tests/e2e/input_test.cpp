@@ -131,6 +131,11 @@ TEST_F(InputTest, EnterPressesTheFocusedButtonFromTheStart) {
         WaitWindow(updater.Id(), c.window == Window::Main ? kMainCaption : kDialogCaption);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(InFront(window));
+    // A person types once the focus shows on the window's first button; keys typed before the
+    // window has put it there (a moment on a loaded machine) would go elsewhere.
+    HWND first = ChildByText(window, c.window == Window::Main ? kStart : kSearch);
+    ASSERT_TRUE(Eventually([&] { return FocusOf(updater.ThreadId()) == first; }, kMoment))
+        << "the first button has not the focus";
     for (const auto& [key, modifier] : c.keys) {
       PressKey(key, modifier);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
