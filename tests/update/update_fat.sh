@@ -30,7 +30,10 @@ mount_fresh() {
   rm -f "$image"
   truncate -s 32M "$image"
   mkfs.vfat "$image" >/dev/null
-  fusefat -f -o rw+ "$image" "$mnt" >/dev/null 2>&1 &
+  # hard_remove: a file removed or renamed over while some descriptor of it is still open (Wine
+  # closes some of a file's descriptors later than its handles) goes at once, as on a FAT disk,
+  # instead of lingering as a .fuse_hidden file that the cases would take for the update's own.
+  fusefat -f -o rw+ -o hard_remove "$image" "$mnt" >/dev/null 2>&1 &
   fuse=$!
   tries=0
   until mountpoint -q "$mnt"; do
