@@ -218,11 +218,15 @@ std::optional<int> StartDpiOf(HWND window) {
 
 // What the system does when a window reaches a monitor of another scale. The message carries a
 // pointer that the window reads in its own process, so the suggested rectangle is written there.
+// Wine allocates memory in another process by interrupting it, as it starts a thread there: that
+// happens once the process waits for input, not in the middle of its own work.
 bool SendDpiChanged(HWND window, int dpi, const Rect& suggested) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  const win32::Handle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid));
-  if (!process) return false;
+  const win32::Handle process(
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION | SYNCHRONIZE,
+                  FALSE, pid));
+  if (!process || WaitForInputIdle(process.get(), kAnswerTimeoutMs) != 0) return false;
   void* remote = VirtualAllocEx(process.get(), nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
                                 PAGE_READWRITE);
   if (!remote) return false;

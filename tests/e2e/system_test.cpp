@@ -23,9 +23,16 @@ constexpr UINT kNoSystemBoxes = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 // The error mode of process `pid`, read there: a thread started at GetErrorMode ends with its
 // answer as exit code. The system DLLs lie at one address in every process of a session, and
 // the thread ends as soon as GetErrorMode returns, so the start argument it ignores is harmless.
+// Wine makes the thread by interrupting the process, which it does not survive in the middle of
+// the process's own work (a window painting, say): the thread is started once the process waits
+// for input.
 std::optional<UINT> ErrorModeOf(DWORD pid) {
   const HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
   if (!process) return std::nullopt;
+  if (WaitForInputIdle(process, kAnswerTimeoutMs) != 0) {
+    CloseHandle(process);
+    return std::nullopt;
+  }
   const auto get_error_mode = reinterpret_cast<LPTHREAD_START_ROUTINE>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetErrorMode")));
   std::optional<UINT> mode;
