@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kWideCopy = 16;  // every item moves this many bytes at once
 constexpr std::size_t kWord = 8;       // near copies move this many bytes per step
 constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
-constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
+constexpr std::size_t kLiteralBurst = 4;        // all-literal groups taken at once
+constexpr std::size_t kPrefetchAhead = 2048;    // how far ahead of its cursors a group asks for
+constexpr std::size_t kPrefetchFrom = 4 << 20;  // decoded size from which the group loop does so
 constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
 constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
 constexpr std::size_t kOutputSlack = DecoderState::kOutputSlack;
@@ -150,6 +152,20 @@ constexpr auto kWideFrom = [] {
   return from;
 }();
 
+// Asks for the cache line `kAhead` bytes after `at`, which the group loop reaches a little later:
+// on a file larger than the cache, the processor's own prefetching keeps ahead of neither the
+// stream nor the output. A hint, not a read, so the line may lie beyond the buffers; hence the
+// address is never formed as a pointer. GCC drops the hint in a 32-bit build for processors
+// before SSE, so that build asks in its own words.
+template <std::size_t kAhead>
+inline void Prefetch(const std::uint8_t* at) {
+#if defined(__i386__) && !defined(__SSE__)
+  asm volatile("prefetcht0 %c1(%0)" : : "r"(at), "i"(kAhead));
+#else
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kAhead));
+#endif
+}
+
 // Whether the kLiteralBurst groups at `in` hold nothing but literals.
 inline bool AllLiterals(const std::uint8_t* in) {
   unsigned flags = 0;
@@ -170,12 +186,17 @@ struct Cursors {
 // byte counts; the items after it overwrite the rest) or from the history for a copy, and then
 // advances by what the item really produced. Only copies that overlap their own output or are
 // longer than one move take a branch of their own; the packer makes few of them.
+template <bool kAsksAhead>
 [[gnu::noinline]] Cursors DecodeGroups(Cursors at, const std::uint8_t* in_limit,
                                        const std::uint8_t* dst_limit, std::uint32_t& groups) {
   const std::uint8_t* in = at.in;
   std::uint8_t* dst = at.dst;
   std::uint32_t count = 0;
   while (in < in_limit && dst < dst_limit) {
+    if constexpr (kAsksAhead) {
+      Prefetch<kPrefetchAhead>(in);
+      Prefetch<kPrefetchAhead>(dst);
+    }
     const unsigned flags = *in++;
     ++count;
     if (flags == 0) {
@@ -302,6 +323,8 @@ DecodeResult DecodePayload(
   std::uint8_t* const out_end = block + kOutputBlocks * kHalfWindow;
   std::fill_n(out, kRingSize, std::uint8_t{0});
   const std::uint32_t size = state.decoded_size;
+  // Smaller files stay in the cache, where asking ahead only costs.
+  const bool asks_ahead = size >= kPrefetchFrom;
 
   bool in_place = !state.in_place.empty();
   const std::uint8_t* in = in_place ? state.in_place.data() : window + kHeaderSize;
@@ -364,7 +387,8 @@ DecodeResult DecodePayload(
                    : std::min<std::size_t>(out_end - dst, size - produced));
     const std::uint8_t* const in_limit =
         in_end - std::min<std::size_t>(in_end - in_start, kInputMargin);
-    const Cursors next = DecodeGroups({in, dst}, in_limit, dst_limit, groups);
+    const Cursors next = asks_ahead ? DecodeGroups<true>({in, dst}, in_limit, dst_limit, groups)
+                                    : DecodeGroups<false>({in, dst}, in_limit, dst_limit, groups);
     in = next.in;
     dst = next.dst;
     produced += static_cast<std::uint32_t>(dst - dst_start);
