@@ -33,18 +33,25 @@ unsigned ReadU16(const std::uint8_t* p) {
   }
 }
 
-// Moves kWideCopy bytes through registers, so that the source may overlap the destination. In
-// machine words: a 32-bit build without vector registers kept a byte array here on the stack and
-// stored every move there too, for nothing; x86-64 still makes it one 16-byte move.
+// The unit in which MoveWide moves its bytes: a 64-bit build moves two machine words at once, which
+// compilers make one 16-byte move; a 32-bit build without vector registers moves one word after
+// another. Each unit is stored before the next is loaded, so a move is right also where it overlaps
+// its own output, as long as the source lies at least a unit before the destination.
+using Word = std::uintptr_t;
+constexpr std::size_t kMoveUnit = sizeof(Word) >= kWord ? 2 * sizeof(Word) : sizeof(Word);
+
+// Moves kWideCopy bytes through registers, a unit at a time. In machine words: a 32-bit build
+// kept a byte array here on the stack and stored every move there too, for nothing.
 inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
-  using Word = std::uintptr_t;
-  constexpr std::size_t kWords = kWideCopy / sizeof(Word);
-  Word words[kWords];
-  for (std::size_t i = 0; i < kWords; ++i) {
-    std::memcpy(&words[i], src + i * sizeof(Word), sizeof(Word));
-  }
-  for (std::size_t i = 0; i < kWords; ++i) {
-    std::memcpy(dst + i * sizeof(Word), &words[i], sizeof(Word));
+  constexpr std::size_t kUnitWords = kMoveUnit / sizeof(Word);
+  for (std::size_t unit = 0; unit < kWideCopy; unit += kMoveUnit) {
+    Word words[kUnitWords];
+    for (std::size_t i = 0; i < kUnitWords; ++i) {
+      std::memcpy(&words[i], src + unit + i * sizeof(Word), sizeof(Word));
+    }
+    for (std::size_t i = 0; i < kUnitWords; ++i) {
+      std::memcpy(dst + unit + i * sizeof(Word), &words[i], sizeof(Word));
+    }
   }
 }
 
@@ -131,9 +138,9 @@ void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length)
 
 // The item tables of the group loop, indexed by the item's kind (16 for a copy, 0 for a
 // literal) plus the low nibble of its first byte: the bytes it produces, and the least reach at
-// which one wide move does it. A wide move is right for a copy that does not overlap its own
-// output (reach >= length) and fits in one move; literals always take it, copies longer than a
-// move never (no reach is that large).
+// which one wide move does it. A wide move is right for a copy that fits in one move and either
+// does not overlap its own output (reach >= length) or reaches back at least a move unit;
+// literals always take it, copies longer than a move never (no reach is that large).
 constexpr std::size_t kCopyRow = 16;
 constexpr auto kItemLength = [] {
   std::array<std::uint8_t, 2 * kCopyRow> length{};
@@ -147,7 +154,8 @@ constexpr auto kWideFrom = [] {
   std::array<std::uint16_t, 2 * kCopyRow> from{};
   for (std::size_t code = 0; code < kLengthTable.size(); ++code) {
     const std::size_t length = kLengthTable[code];
-    from[kCopyRow + code] = static_cast<std::uint16_t>(length > kWideCopy ? 2 * kRingSize : length);
+    from[kCopyRow + code] = static_cast<std::uint16_t>(
+        length > kWideCopy ? 2 * kRingSize : std::min(length, kMoveUnit));
   }
   return from;
 }();
