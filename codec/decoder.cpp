@@ -137,10 +137,12 @@ void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length)
 }
 
 // The item tables of the group loop, indexed by the item's kind (16 for a copy, 0 for a
-// literal) plus the low nibble of its first byte: the bytes it produces, and the least reach at
-// which one wide move does it. A wide move is right for a copy that fits in one move and either
-// does not overlap its own output (reach >= length) or reaches back at least a move unit;
-// literals always take it, copies longer than a move never (no reach is that large).
+// literal) plus the low nibble of its first byte: the bytes it produces, and how far short of the
+// whole ring (kRingSize - reach) a copy may reach at most for one wide move to do it. A wide move
+// is right for a copy that fits in one move and either does not overlap its own output (reach >=
+// length) or reaches back at least a move unit; literals always take it, copies longer than a move
+// never. The loop measures a copy's reach from the ring's far end: that takes a step less than
+// from its own position.
 constexpr std::size_t kCopyRow = 16;
 constexpr auto kItemLength = [] {
   std::array<std::uint8_t, 2 * kCopyRow> length{};
@@ -150,14 +152,15 @@ constexpr auto kItemLength = [] {
   }
   return length;
 }();
-constexpr auto kWideFrom = [] {
-  std::array<std::uint16_t, 2 * kCopyRow> from{};
+constexpr auto kShortOfRingAtMost = [] {
+  std::array<std::int16_t, 2 * kCopyRow> most{};
   for (std::size_t code = 0; code < kLengthTable.size(); ++code) {
     const std::size_t length = kLengthTable[code];
-    from[kCopyRow + code] = static_cast<std::uint16_t>(
-        length > kWideCopy ? 2 * kRingSize : std::min(length, kMoveUnit));
+    most[code] = static_cast<std::int16_t>(kRingSize);
+    most[kCopyRow + code] = static_cast<std::int16_t>(
+        length > kWideCopy ? -1 : static_cast<int>(kRingSize - std::min(length, kMoveUnit)));
   }
-  return from;
+  return most;
 }();
 
 // Asks for the cache line `kAhead` bytes after `at`, which the group loop reaches a little later:
@@ -226,23 +229,25 @@ template <bool kAsksAhead>
     }
 #pragma GCC unroll 8
     for (unsigned item = 0; item < kItemsPerGroup; ++item) {
-      // The kind as the table's row: the item's flag bit moved to 16.
-      const unsigned row = (flags << 4 >> (kItemsPerGroup - 1 - item)) & kCopyRow;
+      const unsigned is_copy = (flags >> (kItemsPerGroup - 1 - item)) & 1;
       const unsigned code = ReadU16(in);  // a literal's byte and the next, or a copy's two
-      const unsigned index = row | (code & 0x0F);
+      const unsigned index = is_copy * kCopyRow | (code & 0x0F);
       const std::size_t length = kItemLength[index];
-      const std::size_t reach = Reach(code);
-      if (reach < kWideFrom[index]) [[unlikely]] {
+      // How far short of the whole ring a copy reaches: 0 for distance 0, which reaches it all.
+      const int short_of_ring = static_cast<int>((0U - (code >> 4)) & (kRingSize - 1));
+      std::uint8_t* const ring_back = dst - kRingSize;
+      if (short_of_ring > kShortOfRingAtMost[index]) [[unlikely]] {
+        const std::size_t reach = kRingSize - static_cast<std::size_t>(short_of_ring);
         if (reach >= kWideCopy) {
           MoveByPairs<kWideCopy>(dst, dst - reach, length);
         } else {
           CopyMatch(dst, reach, length);
         }
       } else {
-        MoveWide(dst, row != 0 ? dst - reach : in);
+        MoveWide(dst, is_copy != 0 ? ring_back + short_of_ring : in);
       }
       dst += length;
-      in += 1 + row / kCopyRow;
+      in += 1 + is_copy;
     }
   }
   groups += count;
