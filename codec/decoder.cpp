@@ -20,7 +20,6 @@ constexpr std::size_t kOutputSlack = DecoderState::kOutputSlack;
 // wide move of a literal among them.
 static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
-static_assert(kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
 
 // The two bytes at p as one little-endian number: a copy's length code and distance.
 unsigned ReadU16(const std::uint8_t* p) {
@@ -55,24 +54,24 @@ inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
   }
 }
 
-// For a reach d below a word: the mask that keeps the d bytes behind a repeating copy in a
+// For a reach d up to a word: the mask that keeps the d bytes behind a repeating copy in a
 // little-endian word, the factor that repeats them across the word, and the longest whole number
 // of periods that fits in a word.
 constexpr auto kPatternMask = [] {
-  std::array<std::uint64_t, kWord> mask{};
-  for (std::size_t d = 1; d < kWord; ++d) mask[d] = (std::uint64_t{1} << (8 * d)) - 1;
+  std::array<std::uint64_t, kWord + 1> mask{};
+  for (std::size_t d = 1; d <= kWord; ++d) mask[d] = ~std::uint64_t{0} >> (8 * (kWord - d));
   return mask;
 }();
 constexpr auto kPatternRepeat = [] {
-  std::array<std::uint64_t, kWord> repeat{};
-  for (std::size_t d = 1; d < kWord; ++d) {
+  std::array<std::uint64_t, kWord + 1> repeat{};
+  for (std::size_t d = 1; d <= kWord; ++d) {
     for (std::size_t at = 0; at < kWord; at += d) repeat[d] |= std::uint64_t{1} << (8 * at);
   }
   return repeat;
 }();
 constexpr auto kPeriods = [] {
-  std::array<std::uint8_t, kWord> step{};
-  for (std::size_t d = 1; d < kWord; ++d) step[d] = static_cast<std::uint8_t>(kWord / d * d);
+  std::array<std::uint8_t, kWord + 1> step{};
+  for (std::size_t d = 1; d <= kWord; ++d) step[d] = static_cast<std::uint8_t>(kWord / d * d);
   return step;
 }();
 
@@ -109,29 +108,36 @@ void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length)
   } while (i < length);
 }
 
+// How many words of a pattern a run lays down a step: a 64-bit build stores a word at once and
+// takes most runs, up to the longest, in one or two steps; a 32-bit build stores each word in
+// two halves and does better with short steps.
+constexpr std::size_t kRunStores = sizeof(Word) >= kWord ? 8 : 3;
+// A group's copies may write past their ends by as much as a run's step or two wide moves.
+constexpr std::size_t kRunStep = kRunStores * kWord;
+static_assert(kOutputSlack >= kItemsPerGroup * kMaxCopyLength + std::max(2 * kWideCopy, kRunStep));
+
 // Fills [dst, dst + length) from `reach` bytes behind it. Overlapping copies repeat what they
-// have just written, as the format requires. Works in whole words, two or three to a step so
-// that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
-// past the end; the output buffer has slack for that, and those bytes are overwritten later. Out of
-// line: the group loop calls it for the few runs that one wide move cannot do (it moves long far
-// copies itself), and keeps its registers for the other items.
+// have just written, as the format requires. Works in whole words, a step of several at a time so
+// that most copies take one step and one branch, and may write up to kRunStores words past the
+// end; the output buffer has slack for that, and those bytes are overwritten later. Out of line:
+// the group loop calls it for the few runs that one wide move cannot do (it moves long far copies
+// itself), and keeps its registers for the other items.
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
     MoveByPairs<kWideCopy>(dst, src, length);
-  } else if (reach >= kWord) {
+  } else if (reach > kWord) {
     MoveByPairs<kWord>(dst, src, length);
   } else {
-    // A run of a pattern shorter than a word: one word of it, laid down a whole number of
-    // periods apart. The bytes the load takes from beyond the pattern are masked off.
+    // A run of a pattern of at most a word: one word of it, laid down a whole number of periods
+    // apart. The bytes the load takes from beyond the pattern are masked off.
     const std::uint64_t word = (LoadWord(src) & kPatternMask[reach]) * kPatternRepeat[reach];
     const std::size_t step = kPeriods[reach];
     std::size_t i = 0;
     do {
-      StoreWord(dst + i, word);
-      StoreWord(dst + i + step, word);
-      StoreWord(dst + i + 2 * step, word);
-      i += 3 * step;
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < kRunStores; ++k) StoreWord(dst + i + k * step, word);
+      i += kRunStores * step;
     } while (i < length);
   }
 }
