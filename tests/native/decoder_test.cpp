@@ -274,7 +274,9 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
         items.push_back({true, 0, code, distance});
         produced += yp::kLengthTable[code];
       } else {
-        items.push_back(Lit(static_cast<std::uint8_t>(rng() % 4)));
+        // Mostly a few values, which give copies something to repeat; now and then any byte, as
+        // the loop reads a literal with the byte after it as if it were a copy.
+        items.push_back(Lit(static_cast<std::uint8_t>(rng() % 8 == 0 ? rng() : rng() % 4)));
         ++produced;
       }
     }
