@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kWideCopy = 16;  // every item moves this many bytes at once
 constexpr std::size_t kWord = 8;       // near copies move this many bytes per step
 constexpr std::size_t kMaxGroupInput = 1 + 2 * kItemsPerGroup;
-constexpr std::size_t kLiteralBurst = 4;  // all-literal groups taken at once
+constexpr std::size_t kLiteralBurst = 4;        // all-literal groups taken at once
+constexpr std::size_t kPrefetchAhead = 2048;    // how far ahead of its cursors a group asks for
+constexpr std::size_t kPrefetchFrom = 4 << 20;  // decoded size from which the group loop does so
 constexpr std::size_t kInputMargin = DecoderState::kInputMargin;
 constexpr std::size_t kOutputBlocks = DecoderState::kOutputBlocks;
 constexpr std::size_t kOutputSlack = DecoderState::kOutputSlack;
@@ -18,7 +20,6 @@ constexpr std::size_t kOutputSlack = DecoderState::kOutputSlack;
 // wide move of a literal among them.
 static_assert(kInputMargin >= kMaxGroupInput + kWideCopy &&
               kInputMargin >= kLiteralBurst * (1 + kItemsPerGroup));
-static_assert(kOutputSlack >= kItemsPerGroup * kMaxCopyLength + 2 * kWideCopy);
 
 // The two bytes at p as one little-endian number: a copy's length code and distance.
 unsigned ReadU16(const std::uint8_t* p) {
@@ -31,39 +32,46 @@ unsigned ReadU16(const std::uint8_t* p) {
   }
 }
 
-// Moves kWideCopy bytes through registers, so that the source may overlap the destination. In
-// machine words: a 32-bit build without vector registers kept a byte array here on the stack and
-// stored every move there too, for nothing; x86-64 still makes it one 16-byte move.
+// The unit in which MoveWide moves its bytes: a 64-bit build moves two machine words at once, which
+// compilers make one 16-byte move; a 32-bit build without vector registers moves one word after
+// another. Each unit is stored before the next is loaded, so a move is right also where it overlaps
+// its own output, as long as the source lies at least a unit before the destination.
+using Word = std::uintptr_t;
+constexpr std::size_t kMoveUnit = sizeof(Word) >= kWord ? 2 * sizeof(Word) : sizeof(Word);
+
+// Moves kWideCopy bytes through registers, a unit at a time. In machine words: a 32-bit build
+// kept a byte array here on the stack and stored every move there too, for nothing.
 inline void MoveWide(std::uint8_t* dst, const std::uint8_t* src) {
-  using Word = std::uintptr_t;
-  constexpr std::size_t kWords = kWideCopy / sizeof(Word);
-  Word words[kWords];
-  for (std::size_t i = 0; i < kWords; ++i) {
-    std::memcpy(&words[i], src + i * sizeof(Word), sizeof(Word));
-  }
-  for (std::size_t i = 0; i < kWords; ++i) {
-    std::memcpy(dst + i * sizeof(Word), &words[i], sizeof(Word));
+  constexpr std::size_t kUnitWords = kMoveUnit / sizeof(Word);
+  for (std::size_t unit = 0; unit < kWideCopy; unit += kMoveUnit) {
+    Word words[kUnitWords];
+    for (std::size_t i = 0; i < kUnitWords; ++i) {
+      std::memcpy(&words[i], src + unit + i * sizeof(Word), sizeof(Word));
+    }
+    for (std::size_t i = 0; i < kUnitWords; ++i) {
+      std::memcpy(dst + unit + i * sizeof(Word), &words[i], sizeof(Word));
+    }
   }
 }
 
-// For a reach d below a word: the mask that keeps the d bytes behind a repeating copy in a
+// For a reach d up to a word: the mask that keeps the d bytes behind a repeating copy in a
 // little-endian word, the factor that repeats them across the word, and the longest whole number
 // of periods that fits in a word.
 constexpr auto kPatternMask = [] {
-  std::array<std::uint64_t, kWord> mask{};
-  for (std::size_t d = 1; d < kWord; ++d) mask[d] = (std::uint64_t{1} << (8 * d)) - 1;
+  std::array<std::uint64_t, kWord + 1> mask{};
+  for (std::size_t d = 1; d <= kWord; ++d) mask[d] = ~std::uint64_t{0} >> (8 * (kWord - d));
   return mask;
 }();
 constexpr auto kPatternRepeat = [] {
-  std::array<std::uint64_t, kWord> repeat{};
-  for (std::size_t d = 1; d < kWord; ++d) {
+  std::array<std::uint64_t, kWord + 1> repeat{};
+  for (std::size_t d = 1; d <= kWord; ++d) {
     for (std::size_t at = 0; at < kWord; at += d) repeat[d] |= std::uint64_t{1} << (8 * at);
   }
   return repeat;
 }();
 constexpr auto kPeriods = [] {
-  std::array<std::uint8_t, kWord> step{};
-  for (std::size_t d = 1; d < kWord; ++d) step[d] = static_cast<std::uint8_t>(kWord / d * d);
+  std::array<std::uint8_t, kWord + 1> step{};
+  for (std::size_t d = 1; d <= kWord; ++d) step[d] = static_cast<std::uint8_t>(kWord / d * d);
   return step;
 }();
 
@@ -100,38 +108,47 @@ void MoveByPairs(std::uint8_t* dst, const std::uint8_t* src, std::size_t length)
   } while (i < length);
 }
 
+// How many words of a pattern a run lays down a step: a 64-bit build stores a word at once and
+// takes most runs, up to the longest, in one or two steps; a 32-bit build stores each word in
+// two halves and does better with short steps.
+constexpr std::size_t kRunStores = sizeof(Word) >= kWord ? 8 : 3;
+// A group's copies may write past their ends by as much as a run's step or two wide moves.
+constexpr std::size_t kRunStep = kRunStores * kWord;
+static_assert(kOutputSlack >= kItemsPerGroup * kMaxCopyLength + std::max(2 * kWideCopy, kRunStep));
+
 // Fills [dst, dst + length) from `reach` bytes behind it. Overlapping copies repeat what they
-// have just written, as the format requires. Works in whole words, two or three to a step so
-// that most copies take one step and one branch, and may write up to 2 * kWideCopy - 1 bytes
-// past the end; the output buffer has slack for that, and those bytes are overwritten later. Out of
-// line: the group loop calls it for the few runs that one wide move cannot do (it moves long far
-// copies itself), and keeps its registers for the other items.
+// have just written, as the format requires. Works in whole words, a step of several at a time so
+// that most copies take one step and one branch, and may write up to kRunStores words past the
+// end; the output buffer has slack for that, and those bytes are overwritten later. Out of line:
+// the group loop calls it for the few runs that one wide move cannot do (it moves long far copies
+// itself), and keeps its registers for the other items.
 [[gnu::noinline]] void CopyMatch(std::uint8_t* dst, std::size_t reach, std::size_t length) {
   const std::uint8_t* src = dst - reach;
   if (reach >= kWideCopy) {
     MoveByPairs<kWideCopy>(dst, src, length);
-  } else if (reach >= kWord) {
+  } else if (reach > kWord) {
     MoveByPairs<kWord>(dst, src, length);
   } else {
-    // A run of a pattern shorter than a word: one word of it, laid down a whole number of
-    // periods apart. The bytes the load takes from beyond the pattern are masked off.
+    // A run of a pattern of at most a word: one word of it, laid down a whole number of periods
+    // apart. The bytes the load takes from beyond the pattern are masked off.
     const std::uint64_t word = (LoadWord(src) & kPatternMask[reach]) * kPatternRepeat[reach];
     const std::size_t step = kPeriods[reach];
     std::size_t i = 0;
     do {
-      StoreWord(dst + i, word);
-      StoreWord(dst + i + step, word);
-      StoreWord(dst + i + 2 * step, word);
-      i += 3 * step;
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < kRunStores; ++k) StoreWord(dst + i + k * step, word);
+      i += kRunStores * step;
     } while (i < length);
   }
 }
 
 // The item tables of the group loop, indexed by the item's kind (16 for a copy, 0 for a
-// literal) plus the low nibble of its first byte: the bytes it produces, and the least reach at
-// which one wide move does it. A wide move is right for a copy that does not overlap its own
-// output (reach >= length) and fits in one move; literals always take it, copies longer than a
-// move never (no reach is that large).
+// literal) plus the low nibble of its first byte: the bytes it produces, and how far short of the
+// whole ring (kRingSize - reach) a copy may reach at most for one wide move to do it. A wide move
+// is right for a copy that fits in one move and either does not overlap its own output (reach >=
+// length) or reaches back at least a move unit; literals always take it, copies longer than a move
+// never. The loop measures a copy's reach from the ring's far end: that takes a step less than
+// from its own position.
 constexpr std::size_t kCopyRow = 16;
 constexpr auto kItemLength = [] {
   std::array<std::uint8_t, 2 * kCopyRow> length{};
@@ -141,14 +158,30 @@ constexpr auto kItemLength = [] {
   }
   return length;
 }();
-constexpr auto kWideFrom = [] {
-  std::array<std::uint16_t, 2 * kCopyRow> from{};
+constexpr auto kShortOfRingAtMost = [] {
+  std::array<std::int16_t, 2 * kCopyRow> most{};
   for (std::size_t code = 0; code < kLengthTable.size(); ++code) {
     const std::size_t length = kLengthTable[code];
-    from[kCopyRow + code] = static_cast<std::uint16_t>(length > kWideCopy ? 2 * kRingSize : length);
+    most[code] = static_cast<std::int16_t>(kRingSize);
+    most[kCopyRow + code] = static_cast<std::int16_t>(
+        length > kWideCopy ? -1 : static_cast<int>(kRingSize - std::min(length, kMoveUnit)));
   }
-  return from;
+  return most;
 }();
+
+// Asks for the cache line `kAhead` bytes after `at`, which the group loop reaches a little later:
+// on a file larger than the cache, the processor's own prefetching keeps ahead of neither the
+// stream nor the output. A hint, not a read, so the line may lie beyond the buffers; hence the
+// address is never formed as a pointer. GCC drops the hint in a 32-bit build for processors
+// before SSE, so that build asks in its own words.
+template <std::size_t kAhead>
+inline void Prefetch(const std::uint8_t* at) {
+#if defined(__i386__) && !defined(__SSE__)
+  asm volatile("prefetcht0 %c1(%0)" : : "r"(at), "i"(kAhead));
+#else
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kAhead));
+#endif
+}
 
 // Whether the kLiteralBurst groups at `in` hold nothing but literals.
 inline bool AllLiterals(const std::uint8_t* in) {
@@ -170,12 +203,17 @@ struct Cursors {
 // byte counts; the items after it overwrite the rest) or from the history for a copy, and then
 // advances by what the item really produced. Only copies that overlap their own output or are
 // longer than one move take a branch of their own; the packer makes few of them.
+template <bool kAsksAhead>
 [[gnu::noinline]] Cursors DecodeGroups(Cursors at, const std::uint8_t* in_limit,
                                        const std::uint8_t* dst_limit, std::uint32_t& groups) {
   const std::uint8_t* in = at.in;
   std::uint8_t* dst = at.dst;
   std::uint32_t count = 0;
   while (in < in_limit && dst < dst_limit) {
+    if constexpr (kAsksAhead) {
+      Prefetch<kPrefetchAhead>(in);
+      Prefetch<kPrefetchAhead>(dst);
+    }
     const unsigned flags = *in++;
     ++count;
     if (flags == 0) {
@@ -197,23 +235,25 @@ struct Cursors {
     }
 #pragma GCC unroll 8
     for (unsigned item = 0; item < kItemsPerGroup; ++item) {
-      // The kind as the table's row: the item's flag bit moved to 16.
-      const unsigned row = (flags << 4 >> (kItemsPerGroup - 1 - item)) & kCopyRow;
+      const unsigned is_copy = (flags >> (kItemsPerGroup - 1 - item)) & 1;
       const unsigned code = ReadU16(in);  // a literal's byte and the next, or a copy's two
-      const unsigned index = row | (code & 0x0F);
+      const unsigned index = is_copy * kCopyRow | (code & 0x0F);
       const std::size_t length = kItemLength[index];
-      const std::size_t reach = Reach(code);
-      if (reach < kWideFrom[index]) [[unlikely]] {
+      // How far short of the whole ring a copy reaches: 0 for distance 0, which reaches it all.
+      const int short_of_ring = static_cast<int>((0U - (code >> 4)) & (kRingSize - 1));
+      std::uint8_t* const ring_back = dst - kRingSize;
+      if (short_of_ring > kShortOfRingAtMost[index]) [[unlikely]] {
+        const std::size_t reach = kRingSize - static_cast<std::size_t>(short_of_ring);
         if (reach >= kWideCopy) {
           MoveByPairs<kWideCopy>(dst, dst - reach, length);
         } else {
           CopyMatch(dst, reach, length);
         }
       } else {
-        MoveWide(dst, row != 0 ? dst - reach : in);
+        MoveWide(dst, is_copy != 0 ? ring_back + short_of_ring : in);
       }
       dst += length;
-      in += 1 + row / kCopyRow;
+      in += 1 + is_copy;
     }
   }
   groups += count;
@@ -302,6 +342,8 @@ DecodeResult DecodePayload(
   std::uint8_t* const out_end = block + kOutputBlocks * kHalfWindow;
   std::fill_n(out, kRingSize, std::uint8_t{0});
   const std::uint32_t size = state.decoded_size;
+  // Smaller files stay in the cache, where asking ahead only costs.
+  const bool asks_ahead = size >= kPrefetchFrom;
 
   bool in_place = !state.in_place.empty();
   const std::uint8_t* in = in_place ? state.in_place.data() : window + kHeaderSize;
@@ -364,7 +406,8 @@ DecodeResult DecodePayload(
                    : std::min<std::size_t>(out_end - dst, size - produced));
     const std::uint8_t* const in_limit =
         in_end - std::min<std::size_t>(in_end - in_start, kInputMargin);
-    const Cursors next = DecodeGroups({in, dst}, in_limit, dst_limit, groups);
+    const Cursors next = asks_ahead ? DecodeGroups<true>({in, dst}, in_limit, dst_limit, groups)
+                                    : DecodeGroups<false>({in, dst}, in_limit, dst_limit, groups);
     in = next.in;
     dst = next.dst;
     produced += static_cast<std::uint32_t>(dst - dst_start);

@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BytesAfterTheStreamAreIgnored",
              Concat({Payload(2, {Lit('o'), Lit('k')}), Bytes{1, 2, 3}}),
              {'o', 'k'}}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 TEST(Decoder, AppendsWholeBlocksAndOneShorterRemainder) {
   const Decoded d = Decode(Payload(40000, Literals(Counting(40000))));
@@ -257,13 +257,14 @@ TEST(Decoder, ReportsProgressAfterTheFirstGroupAndEvery256Groups) {
 }
 
 // Random streams of every kind of item, long enough to cross several blocks and refills: the
-// optimised decoder must agree with the plain definition byte for byte.
+// optimised decoder must agree with the plain definition byte for byte. The first is as large as
+// the largest files, which the decoder takes with a loop of their own.
 TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 40; ++round) {
     std::vector<Item> items;
     std::size_t produced = 0;
-    const std::size_t target = 1 + rng() % 120000;
+    const std::size_t target = round == 0 ? std::size_t{12} << 20 : 1 + rng() % 120000;
     const int copy_share = static_cast<int>(rng() % 100);
     while (produced < target) {
       if (static_cast<int>(rng() % 100) < copy_share) {
@@ -273,7 +274,9 @@ TEST(Decoder, AgreesWithTheDefinitionOnRandomStreams) {
         items.push_back({true, 0, code, distance});
         produced += yp::kLengthTable[code];
       } else {
-        items.push_back(Lit(static_cast<std::uint8_t>(rng() % 4)));
+        // Mostly a few values, which give copies something to repeat; now and then any byte, as
+        // the loop reads a literal with the byte after it as if it were a copy.
+        items.push_back(Lit(static_cast<std::uint8_t>(rng() % 8 == 0 ? rng() : rng() % 4)));
         ++produced;
       }
     }
