@@ -172,15 +172,12 @@ constexpr auto kShortOfRingAtMost = [] {
 // Asks for the cache line `kAhead` bytes after `at`, which the group loop reaches a little later:
 // on a file larger than the cache, the processor's own prefetching keeps ahead of neither the
 // stream nor the output. A hint, not a read, so the line may lie beyond the buffers; hence the
-// address is never formed as a pointer. GCC drops the hint in a 32-bit build for processors
-// before SSE, so that build asks in its own words.
+// address is never formed as a pointer. The updater's 32-bit build is for processors before SSE
+// too, for which the compiler leaves the hint out: the instruction is not one of theirs, and a
+// hint is not worth a processor that stops at it.
 template <std::size_t kAhead>
 inline void Prefetch(const std::uint8_t* at) {
-#if defined(__i386__) && !defined(__SSE__)
-  asm volatile("prefetcht0 %c1(%0)" : : "r"(at), "i"(kAhead));
-#else
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kAhead));
-#endif
 }
 
 // Whether the kLiteralBurst groups at `in` hold nothing but literals.
