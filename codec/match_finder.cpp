@@ -127,8 +127,9 @@ class SuffixTree {
         children_(kReachSlots),
         shortOlder_(kShortChains * kReachSlots) {}
 
-  // Empties the tree. Only the heads need clearing: a walk reads no node it has not reached
-  // from a head.
+  // Empties the tree, and starts it: it is made with nothing set. Only the heads need clearing:
+  // a walk reads no node it has not reached from a head, and an insertion sets the links of its
+  // node.
   void Reset() {
     std::fill(heads_.begin(), heads_.end(), 0);
     std::fill(shortHeads_.begin(), shortHeads_.end(), 0);
@@ -212,11 +213,13 @@ class SuffixTree {
     return static_cast<std::uint32_t>(((word << (64 - 8 * length)) * kMix1) >> (64 - kHashBits));
   }
 
+  template <typename T>
+  using Unset = std::vector<T, UnsetOnResize<T>>;
   const std::uint8_t* buffer_;
-  std::vector<std::uint32_t> heads_;
-  std::vector<std::uint32_t> shortHeads_;               // per short chain and hash
-  std::vector<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
-  std::vector<std::uint32_t> shortOlder_;  // per short chain and slot: the next older of its chain
+  Unset<std::uint32_t> heads_;
+  Unset<std::uint32_t> shortHeads_;               // per short chain and hash
+  Unset<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
+  Unset<std::uint32_t> shortOlder_;  // per short chain and slot: the next older of its chain
 };
 
 // For every copy length of the table from its entry kFirst on, the positions in reach whose
@@ -474,6 +477,8 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
     if (best.length >= kMinMatch || best.length == left) {
       result.length[at - kPrefix] = static_cast<std::uint8_t>(best.length);
       result.distance[at - kPrefix] = static_cast<std::uint16_t>(best.distance);
+    } else {
+      result.length[at - kPrefix] = 0;
     }
     return best;
   };
@@ -544,10 +549,13 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
 // start, behind which every match is final.
 struct MatchSearch::State {
   State(std::span<const std::uint8_t> data, std::size_t threads)
-      : n(data.size()), parts((n + kPart - 1) / kPart), buffer(kPrefix + n + kSlack, 0) {
+      : n(data.size()), parts((n + kPart - 1) / kPart), buffer(kPrefix + n + kSlack) {
+    std::fill_n(buffer.begin(), kPrefix, 0);
     std::copy(data.begin(), data.end(), buffer.begin() + kPrefix);
-    result.length.assign(n, 0);
-    result.distance.assign(n, 0);
+    std::fill_n(buffer.begin() + kPrefix + n, kSlack, 0);
+    // Every position's length is written by the search.
+    result.length.resize(n);
+    result.distance.resize(n);
     const std::size_t workers =
         std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(parts, 1));
     searchers.reserve(workers);
@@ -576,7 +584,7 @@ struct MatchSearch::State {
 
   const std::size_t n;
   const std::size_t parts;
-  std::vector<std::uint8_t> buffer;
+  std::vector<std::uint8_t, UnsetOnResize<std::uint8_t>> buffer;
   LongestMatches result;
   std::vector<Searcher> searchers;
   std::atomic<std::size_t> next_part = 0;

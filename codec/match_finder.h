@@ -7,10 +7,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
 namespace yp {
+
+// Leaves the elements that a vector's resize adds unset, for arrays each element of which is
+// written before it is read: their pages are then touched only where they are written.
+template <typename T>
+struct UnsetOnResize : std::allocator<T> {
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+};
 
 inline constexpr std::uint16_t kWholeRing = 16384;  // the distance that the code 0 stands for
 
@@ -22,9 +33,10 @@ struct LongestMatches {
   // the same copies. Within the last kMaxCopyLength bytes it is always the longest. A match that
   // reaches the end serves every copy length that covers the rest of the file, since the bytes a
   // copy produces past the end are never written.
-  std::vector<std::uint8_t> length;
-  // One distance (1..4095, or kWholeRing) at which that match starts; unset where length is 0.
-  std::vector<std::uint16_t> distance;
+  std::vector<std::uint8_t, UnsetOnResize<std::uint8_t>> length;
+  // One distance (1..4095, or kWholeRing) at which that match starts; unset where length is 0
+  // (never written in a file that does not compress).
+  std::vector<std::uint16_t, UnsetOnResize<std::uint16_t>> distance;
 };
 
 // The search behind the packer's parse, which goes through the file backward. With more than

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -328,6 +332,35 @@ TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     EXPECT_TRUE(yp::Pack(data, {}, threads) == one);
   }
+}
+
+// The search leaves much of its memory unset until it writes it, and reads a little past the end
+// of the file (a hash near the end takes a whole word): nothing it reads may depend on what the
+// memory held before. Here the last four bytes occur twice before, followed by a zero and by
+// 0x11 (and then by bytes that differ, so that no longer copy covers the end), so that the bytes
+// after the end decide which one a search keyed by five bytes finds. The C library fills each
+// allocation with the complement of the byte it is given.
+TEST(Pack, GivesTheSamePayloadWhateverTheMemoryHeldBefore) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "the C library cannot be told to fill new allocations";
+#else
+  const Bytes tail = {'w', 'x', 'y', 'z'};
+  Bytes data;
+  for (int i = 0; i < 600; ++i) data.push_back(static_cast<std::uint8_t>(i * 7 + i / 256));
+  for (const int after : {0x00, 0x11}) {
+    data = Concat(Concat(data, tail), {static_cast<std::uint8_t>(after)});
+    for (int i = 0; i < 50; ++i) data.push_back(static_cast<std::uint8_t>(0x80 + i + after * 4));
+  }
+  data = Concat(data, tail);
+  const Bytes clean = PackAndCheck(data);
+  for (const int complement : {0xEE, 0xFF, 0xA5}) {
+    SCOPED_TRACE(testing::Message() << "allocations filled with " << (complement ^ 0xFF));
+    mallopt(M_PERTURB, complement);
+    const Bytes payload = yp::Pack(data);
+    mallopt(M_PERTURB, 0);
+    EXPECT_TRUE(payload == clean);
+  }
+#endif
 }
 
 TEST(Pack, RefusesWhatAPayloadCannotHold) {
