@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <span>
 #include <vector>
@@ -171,6 +172,8 @@ struct Case {
   const char* name;
   Bytes payload;
   Bytes expected;
+  // The case's name in the test list, in place of the bytes of the object.
+  friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecodesTo : public testing::TestWithParam<Case> {};
