@@ -62,16 +62,17 @@ std::uint32_t PickAt(const std::uint8_t* record, std::size_t place) {
   return (*record & kSamePicks) != 0 ? *record & ~kSamePicks : record[place];
 }
 
-// Whether the records from `record` on are those of eight positions (they take one byte each)
-// with the same item at every place, and with a literal at every place: a record of every
-// place's item never starts with a byte that has kSamePicks set. Read eight bytes of records, so
-// eight positions must be left.
+// Both read the next eight bytes of records, so eight positions must be left. A record of every
+// place's item never starts with a byte that has kSamePicks set, so eight such bytes in a row are
+// the one-byte records of eight positions.
 constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+// Whether the next eight positions each have the same item at every place.
 bool EightSame(const std::uint8_t* record) {
   std::uint64_t bytes;
   std::memcpy(&bytes, record, sizeof bytes);
   return (bytes & kSamePicks * kEachByte) == kSamePicks * kEachByte;
 }
+// Whether the next eight positions each have a literal at every place.
 bool EightLiterals(const std::uint8_t* record) {
   std::uint64_t bytes;
   std::memcpy(&bytes, record, sizeof bytes);
