@@ -39,11 +39,14 @@ using Costs = std::uint32_t __attribute__((vector_size(kPlaces * sizeof(std::uin
 using Picks = std::uint8_t __attribute__((vector_size(kPlaces)));
 
 // The rows a step reads: the costs ahead of the next kMaxCopyLength positions (choice bits
-// clear), in a ring (a power of two). Each is kept as a step before it reads it: entry k holds
-// the cost for k + 1 (mod 8) items of the current group already used, the place that follows
-// place k.
-constexpr std::size_t kRowRing = 256;
-static_assert(kRowRing > yp::kMaxCopyLength);
+// clear). Each is kept as a step before it reads it: entry k holds the cost for k + 1 (mod 8)
+// items of the current group already used, the place that follows place k. They sit in a window
+// over a block of positions and the kMaxCopyLength + 1 rows after it, at fixed offsets from the
+// row of the position parsed, so that a copy's row is one load with a constant displacement. At
+// the end of a block the rows after its start move to the top for the next block.
+constexpr std::size_t kBlock = 2048;
+constexpr std::size_t kRowsAhead = yp::kMaxCopyLength;
+static_assert(kBlock >= kRowsAhead);
 
 // The best items of a position, one per place, as the parse leaves them: one byte, kSamePicks
 // and the item, where every place has the same best item (nearly every position: with no match,
@@ -86,6 +89,48 @@ std::size_t CoveringCode(std::size_t left) {
   return code;
 }
 
+// One position p of the parse: the best items at every place from the rows of p + 1 (`following`)
+// and of p + each copy length (row[length]). Stores p's row at *row, and p's record before
+// `record`. kNearEnd: p is within kMaxCopyLength of the end n, where a match may reach it.
+template <bool kNearEnd>
+[[gnu::always_inline]] inline void ChooseAt(std::size_t p, std::size_t n, std::size_t length,
+                                            Costs* row, Costs& following, std::uint8_t*& record) {
+  const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
+  if (length < yp::kLengthTable[0] && (!kNearEnd || length != n - p)) {
+    // No copy starts here (most positions, in data that does not compress): a literal at every
+    // place, and the row as it follows from the next one.
+    const Costs ahead = following + group_cost;
+    following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+    *row = following;
+    *--record = kSamePicks | kLiteral;
+    return;
+  }
+  Costs best = following | kLiteral;
+  if (kNearEnd && length == n - p) {
+    // A copy that finishes the file beats every shorter one.
+    const Costs item = Costs{} + CopyItem(CoveringCode(length));
+    best = best < item ? best : item;
+  } else {
+    for (std::size_t code = 0; code < kLengthCodes && yp::kLengthTable[code] <= length; ++code) {
+      const Costs cost = row[yp::kLengthTable[code]] + CopyItem(code);
+      best = best < cost ? best : cost;
+    }
+  }
+  const Costs ahead = (best & ~kChoiceMask) + group_cost;
+  following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
+  *row = following;
+  const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
+  // Both kinds of record written alike, without a branch that would mispredict.
+  std::uint64_t each;
+  static_assert(sizeof each == kPlaces);
+  std::memcpy(&each, &picks, kPlaces);
+  const std::uint64_t first = each & 0xFF;
+  const bool same = each == first * kEachByte;
+  std::memcpy(record - kPlaces, &each, kPlaces);
+  record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
+  record -= same ? 1 : kPlaces;
+}
+
 // Backward over the file of `n` bytes, close behind the search: the cheapest encoding of
 // data[p..] for each place of the group at which its first item falls. Only the longest match at
 // a position matters, since every copy costs the same and each shorter table length is a prefix
@@ -99,56 +144,36 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
   const LongestMatches& matches = search.matches();
   std::uint8_t* record = records;  // a copy the compiler need not reload after every write
   const std::uint8_t* const lengths = matches.length.data();
-  std::vector<Costs> rows(kRowRing, Costs{});            // the end of the file costs nothing
-  const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
-  std::size_t ready = n;                                 // the matches are final from here on
-  // The row of p + 1, as the step before left it: read from a register, not back from the ring,
-  // since each step waits for it.
+  // The row of position q at window[kBlock - (top - q)], for the block below `top`; the rows of
+  // the end of the file and after it cost nothing.
+  std::vector<Costs> window(kBlock + kRowsAhead, Costs{});
+  Costs* const top_row = window.data() + kBlock;
+  const std::size_t near_end = n - std::min(n, yp::kMaxCopyLength);
+  std::size_t ready = n;  // the matches are final from here on
+  // The row of p + 1, as the step before left it: kept in a register, since each step waits for
+  // it.
   Costs following{};
-  for (std::size_t p = n; p-- > 0;) {
-    if (p < ready) {
-      progress(n - 1 - p);
-      ready = p - p % kStep;
+  for (std::size_t top = n; top > 0;) {
+    if (top <= ready) {
+      progress(n - top);
+      ready = (top - 1) - (top - 1) % kStep;
       search.AwaitFrom(ready);
     }
-    const std::size_t length = lengths[p];
-    if (length < yp::kLengthTable[0] && length != n - p) {
-      // No copy starts here (most positions, in data that does not compress): a literal at every
-      // place, and the row as it follows from the next one.
-      const Costs ahead = following + group_cost;
-      following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
-      rows[p % kRowRing] = following;
-      *--record = kSamePicks | kLiteral;
-      continue;
+    const std::size_t bottom = std::max(ready, top - std::min(top, kBlock));
+    std::size_t p = top;
+    for (; p > std::max(bottom, near_end); --p) {
+      ChooseAt<true>(p - 1, n, lengths[p - 1], top_row - (top - p + 1), following, record);
     }
-    Costs best = following | kLiteral;
-    if (length == n - p) {
-      // A copy that finishes the file beats every shorter one.
-      const Costs item = Costs{} + CopyItem(CoveringCode(length));
-      best = best < item ? best : item;
-    } else {
-      for (std::size_t code = 0; code < kLengthCodes && yp::kLengthTable[code] <= length; ++code) {
-        const Costs cost = rows[(p + yp::kLengthTable[code]) % kRowRing] + CopyItem(code);
-        best = best < cost ? best : cost;
-      }
+    for (; p > bottom; --p) {
+      ChooseAt<false>(p - 1, n, lengths[p - 1], top_row - (top - p + 1), following, record);
     }
-    const Costs ahead = (best & ~kChoiceMask) + group_cost;
-    following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
-    rows[p % kRowRing] = following;
-    const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
-    // Both kinds of record written alike, without a branch that would mispredict.
-    std::uint64_t each;
-    static_assert(sizeof each == kPlaces);
-    std::memcpy(&each, &picks, kPlaces);
-    const std::uint64_t first = each & 0xFF;
-    const bool same = each == first * kEachByte;
-    std::memcpy(record - kPlaces, &each, kPlaces);
-    record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
-    record -= same ? 1 : kPlaces;
+    // The rows after the next block's top, to where that block reads them.
+    std::memmove(top_row, top_row - (top - bottom), kRowsAhead * sizeof(Costs));
+    top = bottom;
   }
   records = record;
   // Row 0 as seen from the place before place 0.
-  return rows[0][kPlaces - 1] >> kChoiceBits;
+  return following[kPlaces - 1] >> kChoiceBits;
 }
 
 }  // namespace
