@@ -92,8 +92,9 @@ std::size_t CoveringCode(std::size_t left) {
 // One position p of the parse: the best items at every place from the rows of p + 1 (`following`)
 // and of p + each copy length (row[length]). Stores p's row at *row, and p's record before
 // `record`. kNearEnd: p is within kMaxCopyLength of the end n, where a match may reach it.
+// Returns whether no copy starts at p.
 template <bool kNearEnd>
-[[gnu::always_inline]] inline void ChooseAt(std::size_t p, std::size_t n, std::size_t length,
+[[gnu::always_inline]] inline bool ChooseAt(std::size_t p, std::size_t n, std::size_t length,
                                             Costs* row, Costs& following, std::uint8_t*& record) {
   const Costs group_cost = {kGroupCost << kChoiceBits};  // paid by the first place of a group
   if (length < yp::kLengthTable[0] && (!kNearEnd || length != n - p)) {
@@ -103,7 +104,7 @@ template <bool kNearEnd>
     following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
     *row = following;
     *--record = kSamePicks | kLiteral;
-    return;
+    return true;
   }
   Costs best = following | kLiteral;
   if (kNearEnd && length == n - p) {
@@ -129,6 +130,92 @@ template <bool kNearEnd>
   std::memcpy(record - kPlaces, &each, kPlaces);
   record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
   record -= same ? 1 : kPlaces;
+  return false;
+}
+
+// Stores `row` rotated by kBy places, plus `added`: the row kBy positions of literals before
+// it, where `added` holds the group costs they add.
+template <int kBy>
+[[gnu::always_inline]] inline void StoreRotated(const Costs& row, const Costs& added, Costs* to) {
+  *to = __builtin_shufflevector(row, row, kBy % 8, (kBy + 1) % 8, (kBy + 2) % 8, (kBy + 3) % 8,
+                                (kBy + 4) % 8, (kBy + 5) % 8, (kBy + 6) % 8, (kBy + 7) % 8) +
+        added;
+}
+
+// Whether no copy starts at any of the eight positions from `lengths` on (none reaches the end
+// of the file there). Each length is at most kMaxCopyLength, so adding 125 to every byte at once
+// carries into no other, and sets a byte's top bit just where it is 3 or more.
+constexpr std::uint64_t kTopBits = 0x80 * kEachByte;
+static_assert(yp::kLengthTable[0] == 3 && yp::kMaxCopyLength + 125 <= 0xFF);
+bool EightWithoutCopies(const std::uint8_t* lengths) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, lengths, sizeof bytes);
+  return ((bytes + 125 * kEachByte) & kTopBits) == 0;
+}
+
+// The rows of the eight positions below the one whose row is `following`, where no copy starts:
+// each from `following` alone rather than from the one after it, so that they do not wait for
+// each other. `added[j]` holds the group costs that j + 1 literals add.
+[[gnu::always_inline]] inline void EightLiteralRows(const std::array<Costs, kPlaces>& added,
+                                                    Costs* row, Costs& following,
+                                                    std::uint8_t*& record) {
+  const Costs from = following;
+  StoreRotated<1>(from, added[0], row - 1);
+  StoreRotated<2>(from, added[1], row - 2);
+  StoreRotated<3>(from, added[2], row - 3);
+  StoreRotated<4>(from, added[3], row - 4);
+  StoreRotated<5>(from, added[4], row - 5);
+  StoreRotated<6>(from, added[5], row - 6);
+  StoreRotated<7>(from, added[6], row - 7);
+  following = from + added[7];
+  row[-8] = following;
+  record -= kPlaces;
+  const std::uint64_t literals = (kSamePicks | kLiteral) * kEachByte;
+  std::memcpy(record, &literals, sizeof literals);
+}
+
+// What the parse carries from one block of positions to the next.
+struct Carried {
+  Costs following{};     // the row of the position above the block
+  std::uint8_t* record;  // that position's record
+};
+
+// The positions from `top` down to `bottom` of a file of `n` bytes. The row of position q is at
+// top_row[q - top], those of top and above already there. A block on its own, with no call, so
+// that the row of p + 1, which each step waits for, stays in a register throughout.
+// Built for a wider vector unit too where the processor has one; the results are the same.
+__attribute__((target_clones("avx2", "default"))) void ChooseBlock(std::size_t bottom,
+                                                                   std::size_t top, std::size_t n,
+                                                                   const std::uint8_t* lengths,
+                                                                   Costs* top_row,
+                                                                   Carried& carried) {
+  Costs following = carried.following;
+  std::uint8_t* record = carried.record;  // a copy the compiler need not reload after every write
+  std::array<Costs, kPlaces> literal_costs;  // what 1..8 literals in a row add to a row
+  Costs added{};
+  for (Costs& costs : literal_costs) {
+    StoreRotated<1>(added + Costs{kGroupCost << kChoiceBits}, Costs{}, &added);
+    costs = added;
+  }
+  std::size_t p = top;
+  for (const std::size_t near_end = n - std::min(n, yp::kMaxCopyLength);
+       p > std::max(bottom, near_end); --p) {
+    ChooseAt<true>(p - 1, n, lengths[p - 1], top_row - (top - p + 1), following, record);
+  }
+  for (Costs* row = top_row - (top - p); p > bottom;) {
+    if (p - bottom >= kPlaces && EightWithoutCopies(lengths + p - kPlaces)) {
+      // Eight positions without a copy (data that does not compress) at once.
+      EightLiteralRows(literal_costs, row, following, record);
+      p -= kPlaces;
+      row -= kPlaces;
+      continue;
+    }
+    --p;
+    --row;
+    ChooseAt<false>(p, n, lengths[p], row, following, record);
+  }
+  carried.following = following;
+  carried.record = record;
 }
 
 // Backward over the file of `n` bytes, close behind the search: the cheapest encoding of
@@ -137,22 +224,15 @@ template <bool kNearEnd>
 // of it. Writes the records of the best items backward from `records` (room for n * kPlaces
 // bytes before it and kPlaces more), moves it to the first one, and returns the stream length of
 // the whole file.
-// Built for a wider vector unit too where the processor has one; the results are the same.
-__attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
-    std::size_t n, MatchSearch& search, std::uint8_t*& records,
-    const std::function<void(std::size_t)>& progress) {
-  const LongestMatches& matches = search.matches();
-  std::uint8_t* record = records;  // a copy the compiler need not reload after every write
-  const std::uint8_t* const lengths = matches.length.data();
+std::uint32_t ChooseItems(std::size_t n, MatchSearch& search, std::uint8_t*& records,
+                          const std::function<void(std::size_t)>& progress) {
+  const std::uint8_t* const lengths = search.matches().length.data();
   // The row of position q at window[kBlock - (top - q)], for the block below `top`; the rows of
   // the end of the file and after it cost nothing.
   std::vector<Costs> window(kBlock + kRowsAhead, Costs{});
   Costs* const top_row = window.data() + kBlock;
-  const std::size_t near_end = n - std::min(n, yp::kMaxCopyLength);
+  Carried carried{.record = records};
   std::size_t ready = n;  // the matches are final from here on
-  // The row of p + 1, as the step before left it: kept in a register, since each step waits for
-  // it.
-  Costs following{};
   for (std::size_t top = n; top > 0;) {
     if (top <= ready) {
       progress(n - top);
@@ -160,20 +240,14 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ChooseItems(
       search.AwaitFrom(ready);
     }
     const std::size_t bottom = std::max(ready, top - std::min(top, kBlock));
-    std::size_t p = top;
-    for (; p > std::max(bottom, near_end); --p) {
-      ChooseAt<true>(p - 1, n, lengths[p - 1], top_row - (top - p + 1), following, record);
-    }
-    for (; p > bottom; --p) {
-      ChooseAt<false>(p - 1, n, lengths[p - 1], top_row - (top - p + 1), following, record);
-    }
+    ChooseBlock(bottom, top, n, lengths, top_row, carried);
     // The rows after the next block's top, to where that block reads them.
     std::memmove(top_row, top_row - (top - bottom), kRowsAhead * sizeof(Costs));
     top = bottom;
   }
-  records = record;
+  records = carried.record;
   // Row 0 as seen from the place before place 0.
-  return following[kPlaces - 1] >> kChoiceBits;
+  return carried.following[kPlaces - 1] >> kChoiceBits;
 }
 
 }  // namespace
