@@ -120,16 +120,15 @@ template <bool kNearEnd>
   const Costs ahead = (best & ~kChoiceMask) + group_cost;
   following = __builtin_shufflevector(ahead, ahead, 1, 2, 3, 4, 5, 6, 7, 0);
   *row = following;
-  const Picks picks = __builtin_convertvector(best & kChoiceMask, Picks);
-  // Both kinds of record written alike, without a branch that would mispredict.
-  std::uint64_t each;
-  static_assert(sizeof each == kPlaces);
-  std::memcpy(&each, &picks, kPlaces);
-  const std::uint64_t first = each & 0xFF;
-  const bool same = each == first * kEachByte;
-  std::memcpy(record - kPlaces, &each, kPlaces);
-  record[-1] = static_cast<std::uint8_t>(same ? kSamePicks | first : each >> 56);
-  record -= same ? 1 : kPlaces;
+  const Costs items = best & kChoiceMask;
+  const Costs next_items = __builtin_shufflevector(items, items, 1, 2, 3, 4, 5, 6, 7, 0);
+  if (__builtin_reduce_or(items ^ next_items) == 0) {
+    *--record = static_cast<std::uint8_t>(kSamePicks | items[0]);
+  } else {
+    record -= kPlaces;
+    const Picks picks = __builtin_convertvector(items, Picks);
+    std::memcpy(record, &picks, kPlaces);
+  }
   return false;
 }
 
