@@ -240,6 +240,49 @@ std::uint32_t ChooseItems(std::size_t n, MatchSearch& search, std::uint8_t* reco
   return carried.following[kPlaces - 1] >> kChoiceBits;
 }
 
+// Writes the items the parse chose, from the start of the file on, to `stream`: a group's flag
+// byte, then its items. `stream` is cleared and holds the stream length that the parse gave.
+void WriteStream(std::span<const std::uint8_t> data, const std::uint16_t* distances,
+                 const std::uint8_t* records, const Separate* separate, std::uint8_t* stream) {
+  const std::size_t n = data.size();
+  const std::uint8_t* const bytes = data.data();
+  std::uint8_t* at = stream;
+  std::size_t p = 0;
+  while (p < n) {
+    if (n - p >= kPlaces && EightLiterals(records + p)) {
+      // A group of eight literals, wherever it starts: its flag byte stays clear.
+      std::memcpy(at + 1, bytes + p, kPlaces);
+      at += 1 + kPlaces;
+      p += kPlaces;
+      continue;
+    }
+    std::uint8_t* const flag_at = at++;
+    std::uint8_t flags = 0;
+    for (std::size_t place = 0; place < kPlaces; ++place) {
+      if (p == n) {
+        ++at;  // the final group's surplus items: zero literals
+        continue;
+      }
+      std::uint32_t c = records[p] & ~kSamePicks;
+      if (records[p] == kSeparatePicks) {
+        while (separate->position < p) ++separate;  // the first at p or after
+        c = separate->picks[place];
+      }
+      if (c == kLiteral) {
+        *at++ = bytes[p++];
+        continue;
+      }
+      const std::size_t code = c - 1u;
+      const std::size_t distance = distances[p] % kWholeRing;
+      flags = static_cast<std::uint8_t>(flags | 0x80u >> place);
+      *at++ = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
+      *at++ = static_cast<std::uint8_t>(distance >> 4);
+      p += std::min<std::size_t>(yp::kLengthTable[code], n - p);
+    }
+    *flag_at = flags;
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
@@ -282,42 +325,8 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   std::vector<std::uint8_t> out(yp::kHeaderSize + stream_length);
   yp::WriteHeader({static_cast<std::uint32_t>(n), stream_length},
                   std::span(out).first<yp::kHeaderSize>());
-  std::size_t at = yp::kHeaderSize;
-  std::size_t p = 0;
-  const Separate* separate = first_separate;  // the first at p or after
-  while (p < n) {
-    if (n - p >= kPlaces && EightLiterals(&records[p])) {
-      // A group of eight literals, wherever it starts: its flag byte stays clear.
-      std::memcpy(&out[at + 1], &data[p], kPlaces);
-      at += 1 + kPlaces;
-      p += kPlaces;
-      continue;
-    }
-    const std::size_t flag_at = at++;
-    std::uint8_t flags = 0;
-    for (std::size_t place = 0; place < kPlaces; ++place) {
-      if (p == n) {
-        ++at;  // the final group's surplus items: zero literals
-        continue;
-      }
-      std::uint32_t c = records[p] & ~kSamePicks;
-      if (records[p] == kSeparatePicks) {
-        while (separate->position < p) ++separate;
-        c = separate->picks[place];
-      }
-      if (c == kLiteral) {
-        out[at++] = data[p++];
-        continue;
-      }
-      const std::size_t code = c - 1u;
-      const std::size_t distance = matches.distance[p] % kWholeRing;
-      flags = static_cast<std::uint8_t>(flags | 0x80u >> place);
-      out[at++] = static_cast<std::uint8_t>(code | (distance & 0x0F) << 4);
-      out[at++] = static_cast<std::uint8_t>(distance >> 4);
-      p += std::min<std::size_t>(yp::kLengthTable[code], n - p);
-    }
-    out[flag_at] = flags;
-  }
+  WriteStream(data, matches.distance.data(), records.get(), first_separate,
+              out.data() + yp::kHeaderSize);
   if (progress) progress(2 * n, 2 * n);
   return out;
 }
