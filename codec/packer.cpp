@@ -217,10 +217,11 @@ __attribute__((target_clones("avx2", "default"))) void ChooseBlock(
 std::uint32_t ChooseItems(std::size_t n, MatchSearch& search, std::uint8_t* records,
                           Separate*& separates, const std::function<void(std::size_t)>& progress) {
   const std::uint8_t* const lengths = search.matches().length.data();
-  // The row of position q at window[kBlock - (top - q)], for the block below `top`; the rows of
+  // The row of position q at window[block - (top - q)], for the block below `top`; the rows of
   // the end of the file and after it cost nothing.
-  std::vector<Costs> window(kBlock + kRowsAhead, Costs{});
-  Costs* const top_row = window.data() + kBlock;
+  const std::size_t block = std::min(n, kBlock);  // a small file's window is as small
+  std::vector<Costs> window(block + kRowsAhead, Costs{});
+  Costs* const top_row = window.data() + block;
   Carried carried{.separate = separates};
   std::size_t ready = n;  // the matches are final from here on
   for (std::size_t top = n; top > 0;) {
@@ -229,7 +230,7 @@ std::uint32_t ChooseItems(std::size_t n, MatchSearch& search, std::uint8_t* reco
       ready = (top - 1) - (top - 1) % kStep;
       search.AwaitFrom(ready);
     }
-    const std::size_t bottom = std::max(ready, top - std::min(top, kBlock));
+    const std::size_t bottom = std::max(ready, top - std::min(top, block));
     ChooseBlock(bottom, top, n, lengths, top_row, records, carried);
     // The rows after the next block's top, to where that block reads them.
     std::memmove(top_row, top_row - (top - bottom), kRowsAhead * sizeof(Costs));
