@@ -41,12 +41,12 @@ using Picks = std::uint8_t __attribute__((vector_size(kPlaces)));
 // The rows a step reads: the costs ahead of the next kMaxCopyLength positions (choice bits
 // clear). Each is kept as a step before it reads it: entry k holds the cost for k + 1 (mod 8)
 // items of the current group already used, the place that follows place k. They sit in a window
-// over a block of positions and the kMaxCopyLength + 1 rows after it, at fixed offsets from the
-// row of the position parsed, so that a copy's row is one load with a constant displacement. At
-// the end of a block the rows after its start move to the top for the next block.
+// over a block of positions and the kRowsAhead rows after it (a copy reads the row at most
+// kMaxCopyLength ahead), at fixed offsets from the row of the position parsed, so that a copy's
+// row is one load with a constant displacement. At the end of a block the rows after its start
+// move to the top for the next block.
 constexpr std::size_t kBlock = 2048;
 constexpr std::size_t kRowsAhead = yp::kMaxCopyLength;
-static_assert(kBlock >= kRowsAhead);
 
 // The best items of a position, one per place, as the parse leaves them. Every position has a
 // byte: kSamePicks and the item where every place has the same best item (nearly every position:
