@@ -243,6 +243,22 @@ Bytes ChangedCopies() {
   return out;
 }
 
+// Short copies of a random block, each followed by new random bytes, where no copy starts, of a
+// length that varies: the copies end at every offset below the top of such a stretch, which the
+// parse takes eight positions at a time.
+Bytes CopiesBetweenNewBytes() {
+  const Bytes block = Random(3000, 15);
+  Bytes out = block;
+  for (std::size_t i = 0; i < 192; ++i) {
+    const std::size_t from = i * 41 % 2900;
+    const std::size_t length = 3 + i % 29;
+    out = Concat(out, Bytes(block.begin() + static_cast<std::ptrdiff_t>(from),
+                            block.begin() + static_cast<std::ptrdiff_t>(from + length)));
+    out = Concat(out, Random(9 + i % 24, 100 + static_cast<std::uint32_t>(i)));
+  }
+  return out;
+}
+
 // Larger files, whose best copies reach where short files cannot: the whole ring back, the
 // farthest distance, the zeros before the start from far into the file, runs across a ring
 // turn; and files with many candidate matches.
@@ -268,6 +284,7 @@ TEST(Pack, IsOptimalOnLargerFiles) {
       // one searched for, newer than its own match.
       {"random letters", Random(6000, 14, 20)},
       {"long copies of changed blocks", ChangedCopies()},
+      {"copies between new bytes", CopiesBetweenNewBytes()},
       // At the start of the block's last copy (256 bytes: two copies of 128) a newer, changed
       // copy matches 100 bytes and the block itself all: the newer one may not hide the older.
       {"a newer copy shorter than an older one",
