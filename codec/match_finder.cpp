@@ -129,24 +129,28 @@ class SuffixTree {
 
   // Empties the tree, and starts it: it is made with nothing set. Only the heads need clearing:
   // a walk reads no node it has not reached from a head, and an insertion sets the links of its
-  // node.
-  void Reset() {
+  // node. From now on the tree takes the positions from `first` on, one after the other.
+  void Reset(std::uint32_t first) {
     std::fill(heads_.begin(), heads_.end(), 0);
     std::fill(shortHeads_.begin(), shortHeads_.end(), 0);
+    nextRoot_ = TakeRoot(first);
   }
 
   // Inserts position `pos` of the buffer (with at least kMinMatch bytes left, `cap` the most a
-  // match may count) and returns its longest match among the positions in reach. Adds the nodes
-  // it compared to `steps`. The heads are not asked for ahead: they fit the second-level cache,
-  // and prefetching them cost more than it saved.
+  // match may count), the one after the position inserted last (or the first), and returns its
+  // longest match among the positions in reach. Adds the nodes it compared to `steps`.
   [[gnu::always_inline]] Match Insert(std::uint32_t pos, std::size_t cap, std::size_t& steps) {
     const std::uint8_t* const cur = buffer_ + pos;
     // Near the end the hashes read some of the zeros that follow the file; a position with
     // fewer than kTreePrefix bytes left has only matches as short as that, which its chains find.
     const std::uint64_t word = Word(cur);
-    std::uint32_t& head = heads_[Hash(word, kTreePrefix)];
-    std::uint32_t node = head;
-    head = pos;
+    std::uint32_t node = nextRoot_;
+    // The next position's root, a second-level cache access, is read before this walk, whose
+    // last branch is mispredicted more often than not: read after it, the next walk waited for
+    // it. No walk reads the heads, and the head of the next position's tree is this position's
+    // where the two share a tree. A position that is never inserted (the one after the last a
+    // tree holds) is made a head all the same, in a tree that takes no more positions.
+    nextRoot_ = TakeRoot(pos + 1);
     std::array<std::uint32_t, kShortChains> newest;
     for (std::size_t chain = 0; chain < kShortChains; ++chain) {
       std::uint32_t& short_head = shortHeads_[chain << kHashBits | Hash(word, kMinMatch + chain)];
@@ -208,6 +212,14 @@ class SuffixTree {
   static constexpr std::size_t kBelow = 0;  // the subtree of suffixes that sort below a node
   static constexpr std::size_t kAbove = 1;  // ... and above
 
+  // Makes `pos` the newest position of its tree, and returns the one before, its root.
+  std::uint32_t TakeRoot(std::uint32_t pos) {
+    std::uint32_t& head = heads_[Hash(Word(buffer_ + pos), kTreePrefix)];
+    const std::uint32_t root = head;
+    head = pos;
+    return root;
+  }
+
   // The hash of the first `length` bytes of `word`.
   static std::uint32_t Hash(std::uint64_t word, std::size_t length) {
     return static_cast<std::uint32_t>(((word << (64 - 8 * length)) * kMix1) >> (64 - kHashBits));
@@ -220,6 +232,7 @@ class SuffixTree {
   Unset<std::uint32_t> shortHeads_;               // per short chain and hash
   Unset<std::array<std::uint32_t, 2>> children_;  // per slot: kBelow, kAbove
   Unset<std::uint32_t> shortOlder_;  // per short chain and slot: the next older of its chain
+  std::uint32_t nextRoot_ = 0;       // the root of the next position's tree, taken before its walk
 };
 
 // For every copy length of the table from its entry kFirst on, the positions in reach whose
@@ -462,7 +475,7 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
   std::size_t unused = 0;
   if (searcher.tree_end != pos) {
     // Fills a fresh tree with the positions in reach of `first`; the chains fill themselves.
-    tree.Reset();
+    tree.Reset(static_cast<std::uint32_t>(pos - yp::kMaxReach));
     long_search.Restart(static_cast<std::uint32_t>(pos - yp::kMaxReach));
     for (std::size_t fill = pos - yp::kMaxReach; fill < pos && end - fill >= kMinMatch; ++fill) {
       tree.Insert(static_cast<std::uint32_t>(fill), std::min(end - fill, kTreeCap), unused);

@@ -339,15 +339,27 @@ TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
 // thread's parts adjoin and turning to hash chains where the tree's walks grow long: none of it
 // may change a byte of the payload, or the updater would not be reproducible.
 TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
-  // The copies of changed blocks span the start of the last part.
   const Bytes copies = ChangedCopies();
-  const Bytes data =
-      Concat(Concat(Concat(Text(150000), Records(9000)), Concat(Random(70000, 12), Text(90000))),
-             Concat(copies, Concat(copies, copies)));
-  const Bytes one = PackAndCheck(data);
-  for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
-    SCOPED_TRACE(testing::Message() << threads << " threads");
-    EXPECT_TRUE(yp::Pack(data, {}, threads) == one);
+  const Bytes original = Concat(Text(150000), Concat(Random(40000, 12, 16), Records(9000)));
+  const struct {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      // The copies of changed blocks span the start of the last part.
+      {"text, records, noise and changed copies",
+       Concat(Concat(Concat(Text(150000), Records(9000)), Concat(Random(70000, 12), Text(90000))),
+              Concat(copies, Concat(copies, copies)))},
+      // A thread that starts a part after one later in the file starts its tree afresh: nothing
+      // of the tree it left may show, and here the later part holds the same bytes.
+      {"a file and its copy", Concat(original, original)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes one = PackAndCheck(c.data);
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      EXPECT_TRUE(yp::Pack(c.data, {}, threads) == one);
+    }
   }
 }
 
