@@ -3,7 +3,9 @@
 add_executable(packer_test ${CMAKE_CURRENT_LIST_DIR}/packer_test.cpp)
 target_link_libraries(packer_test PRIVATE yp_packer yp_decoder qm_test_support GTest::gtest_main)
 qm_warnings(packer_test)
-gtest_discover_tests(packer_test)
+# A fault in the search's links shows as a walk that never ends: it should fail here, by name,
+# well before ctest's own limit (the slowest case takes about a second).
+gtest_discover_tests(packer_test PROPERTIES TIMEOUT 120)
 
 add_executable(packer_cli_test ${CMAKE_CURRENT_LIST_DIR}/packer_cli_test.cpp)
 target_link_libraries(packer_cli_test PRIVATE yp_digest GTest::gtest_main)
