@@ -640,7 +640,7 @@ void MatchSearch::AwaitFrom(std::size_t pos) {
   if (progress_) progress_(s.done);
 }
 
-const LongestMatches& MatchSearch::matches() const { return state_->result; }
+LongestMatches& MatchSearch::matches() { return state_->result; }
 
 LongestMatches FindLongestMatches(std::span<const std::uint8_t> data, std::size_t threads,
                                   const std::function<void(std::size_t)>& progress) {

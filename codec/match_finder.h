@@ -54,8 +54,9 @@ class MatchSearch {
 
   // Returns once the matches of every position from `pos` on are final.
   void AwaitFrom(std::size_t pos);
-  // Final from where AwaitFrom last returned.
-  const LongestMatches& matches() const;
+  // Final from where AwaitFrom last returned. The search never reads what it has written, so the
+  // caller may reuse what is final (the lengths as the parse's records of each position, say).
+  LongestMatches& matches();
 
  private:
   struct State;
