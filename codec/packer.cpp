@@ -292,6 +292,14 @@ void WriteStream(std::span<const std::uint8_t> data, const std::uint16_t* distan
 std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
                                const std::function<void(std::size_t, std::size_t)>& progress,
                                std::size_t threads) {
+  auto buffer = Framed(data);
+  return Pack(FramedFile{buffer}, progress, threads);
+}
+
+std::vector<std::uint8_t> Pack(FramedFile file,
+                               const std::function<void(std::size_t, std::size_t)>& progress,
+                               std::size_t threads) {
+  const std::span<const std::uint8_t> data = file.file();
   const std::size_t n = data.size();
   if (n > yp::kMaxDecodedSize) {
     throw PackError("the file has " + std::to_string(n) + " bytes, more than the " +
@@ -303,7 +311,7 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   const auto report = [&] {
     if (progress) progress(searched + parsed, 2 * n);
   };
-  MatchSearch search(data, threads, [&](std::size_t done) {
+  MatchSearch search(file, threads, [&](std::size_t done) {
     searched = done;
     report();
   });
