@@ -20,10 +20,9 @@
 namespace yp {
 namespace {
 
-// The file is searched behind a ring's worth of zeros, so that matches reaching before its start
-// need no special case.
-constexpr std::size_t kPrefix = yp::kRingSize;
-constexpr std::size_t kSlack = 32;  // comparisons read this far past the end
+constexpr std::size_t kPrefix = kRoomBefore;
+static_assert(kPrefix == yp::kRingSize);
+constexpr std::size_t kSlack = kRoomAfter;  // comparisons read this far past the end
 constexpr std::size_t kMinMatch = yp::kLengthTable[0];
 constexpr std::size_t kReachSlots = 4096;  // a power of two beyond the reach
 static_assert(kReachSlots > yp::kMaxReach && std::has_single_bit(kReachSlots));
@@ -561,18 +560,17 @@ void FindRange(const std::uint8_t* z, std::size_t n, std::size_t first, std::siz
 // parts from the end of the file backward, and each finished part moves a frontier towards the
 // start, behind which every match is final.
 struct MatchSearch::State {
-  State(std::span<const std::uint8_t> data, std::size_t threads)
-      : n(data.size()), parts((n + kPart - 1) / kPart), buffer(kPrefix + n + kSlack) {
-    std::fill_n(buffer.begin(), kPrefix, 0);
-    std::copy(data.begin(), data.end(), buffer.begin() + kPrefix);
-    std::fill_n(buffer.begin() + kPrefix + n, kSlack, 0);
+  State(FramedFile file, std::size_t threads)
+      : n(file.file().size()), parts((n + kPart - 1) / kPart), buffer(file.buffer().data()) {
+    std::fill_n(buffer, kPrefix, 0);
+    std::fill_n(buffer + kPrefix + n, kSlack, 0);
     // Every position's length is written by the search.
     result.length.resize(n);
     result.distance.resize(n);
     const std::size_t workers =
         std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(parts, 1));
     searchers.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) searchers.emplace_back(buffer.data());
+    for (std::size_t i = 0; i < workers; ++i) searchers.emplace_back(buffer);
     finished.assign(parts, false);
     frontier = parts;
   }
@@ -580,7 +578,7 @@ struct MatchSearch::State {
   void Search(std::size_t part, Searcher& searcher) {
     const std::size_t first = part * kPart;
     const std::size_t last = std::min(n, first + kPart);
-    FindRange(buffer.data(), n, first, last, searcher, result);
+    FindRange(buffer, n, first, last, searcher, result);
     done += last - first;
   }
 
@@ -597,7 +595,7 @@ struct MatchSearch::State {
 
   const std::size_t n;
   const std::size_t parts;
-  std::vector<std::uint8_t, UnsetOnResize<std::uint8_t>> buffer;
+  std::uint8_t* const buffer;  // the file behind kPrefix bytes and before kSlack
   LongestMatches result;
   std::vector<Searcher> searchers;
   std::atomic<std::size_t> next_part = 0;
@@ -609,9 +607,16 @@ struct MatchSearch::State {
   std::vector<std::jthread> helpers;
 };
 
-MatchSearch::MatchSearch(std::span<const std::uint8_t> data, std::size_t threads,
+std::vector<std::uint8_t, UnsetOnResize<std::uint8_t>> Framed(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t, UnsetOnResize<std::uint8_t>> buffer(kRoomBefore + data.size() +
+                                                                kRoomAfter);
+  std::copy(data.begin(), data.end(), buffer.begin() + kRoomBefore);
+  return buffer;
+}
+
+MatchSearch::MatchSearch(FramedFile file, std::size_t threads,
                          const std::function<void(std::size_t)>& progress)
-    : state_(std::make_unique<State>(data, threads)), progress_(progress) {
+    : state_(std::make_unique<State>(file, threads)), progress_(progress) {
   State& s = *state_;
   if (s.searchers.size() == 1) {
     // In order, so that the tree carries on from each part to the next.
@@ -640,11 +645,12 @@ void MatchSearch::AwaitFrom(std::size_t pos) {
   if (progress_) progress_(s.done);
 }
 
-const LongestMatches& MatchSearch::matches() const { return state_->result; }
+LongestMatches& MatchSearch::matches() { return state_->result; }
 
 LongestMatches FindLongestMatches(std::span<const std::uint8_t> data, std::size_t threads,
                                   const std::function<void(std::size_t)>& progress) {
-  MatchSearch search(data, threads, progress);
+  auto buffer = Framed(data);
+  MatchSearch search(FramedFile{buffer}, threads, progress);
   search.AwaitFrom(0);
   return search.matches();
 }

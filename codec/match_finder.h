@@ -39,14 +39,38 @@ struct LongestMatches {
   std::vector<std::uint16_t, UnsetOnResize<std::uint16_t>> distance;
 };
 
+// The room a search keeps around the file it searches: a ring's worth of zeros before it, so that
+// matches reaching before its start need no special case, and zeros after it, which comparisons
+// read.
+inline constexpr std::size_t kRoomBefore = kWholeRing;
+inline constexpr std::size_t kRoomAfter = 32;
+
+// A file that lies in a buffer between kRoomBefore bytes of room and kRoomAfter bytes, so that it
+// can be searched where it lies. What the room holds does not matter: the search writes it.
+class FramedFile {
+ public:
+  explicit FramedFile(std::span<std::uint8_t> buffer) : buffer_(buffer) {}
+  std::span<std::uint8_t> buffer() const { return buffer_; }
+  std::span<const std::uint8_t> file() const {
+    return buffer_.subspan(kRoomBefore, buffer_.size() - kRoomBefore - kRoomAfter);
+  }
+
+ private:
+  std::span<std::uint8_t> buffer_;
+};
+
+// A copy of `data` with room around it, for a FramedFile.
+std::vector<std::uint8_t, UnsetOnResize<std::uint8_t>> Framed(std::span<const std::uint8_t> data);
+
 // The search behind the packer's parse, which goes through the file backward. With more than
 // one thread, it runs on helper threads from the end of the file towards the start while the
 // caller follows it; with one, it is done by the time the constructor returns. Exact, and its
 // result the same for any number of threads. `progress` (may be empty) is told the number of
-// positions done now and then, always on the caller's thread.
+// positions done now and then, always on the caller's thread. The file's buffer must outlive
+// the search.
 class MatchSearch {
  public:
-  MatchSearch(std::span<const std::uint8_t> data, std::size_t threads,
+  MatchSearch(FramedFile file, std::size_t threads,
               const std::function<void(std::size_t done)>& progress);
   MatchSearch(const MatchSearch&) = delete;
   MatchSearch& operator=(const MatchSearch&) = delete;
@@ -54,8 +78,9 @@ class MatchSearch {
 
   // Returns once the matches of every position from `pos` on are final.
   void AwaitFrom(std::size_t pos);
-  // Final from where AwaitFrom last returned.
-  const LongestMatches& matches() const;
+  // Final from where AwaitFrom last returned. The search never reads what it has written, so the
+  // caller may reuse what is final (the lengths as the parse's records of each position, say).
+  LongestMatches& matches();
 
  private:
   struct State;

@@ -171,7 +171,8 @@ struct Carried {
 };
 
 // The positions from `top` down to `bottom` of a file of `n` bytes. The row of position q is at
-// top_row[q - top], those of top and above already there; its record at records[q]. A block on its
+// top_row[q - top], those of top and above already there; its record at records[q], which may be
+// lengths[q]: each length is read before the record in its place is written. A block on its
 // own, with no call, so that the row of p + 1, which each step waits for, stays in a register
 // throughout. Built for a wider vector unit too where the processor has one; the results are the
 // same.
@@ -211,12 +212,14 @@ __attribute__((target_clones("avx2", "default"))) void ChooseBlock(
 // Backward over the file of `n` bytes, close behind the search: the cheapest encoding of
 // data[p..] for each place of the group at which its first item falls. Only the longest match at
 // a position matters, since every copy costs the same and each shorter table length is a prefix
-// of it. Writes the record of each position p to records[p] and the Separates backward from
-// `separates` (room for n before it), moves it to the first one, and returns the stream length
-// of the whole file.
-std::uint32_t ChooseItems(std::size_t n, MatchSearch& search, std::uint8_t* records,
-                          Separate*& separates, const std::function<void(std::size_t)>& progress) {
-  const std::uint8_t* const lengths = search.matches().length.data();
+// of it. Writes the record of each position p over its length, which has been read by then and
+// is read no more (an array of their own would cost the process a page fault per 4096
+// positions), and the Separates backward from `separates` (room for n before it); moves
+// `separates` to the first one, and returns the stream length of the whole file.
+std::uint32_t ChooseItems(std::size_t n, MatchSearch& search, Separate*& separates,
+                          const std::function<void(std::size_t)>& progress) {
+  std::uint8_t* const lengths = search.matches().length.data();
+  std::uint8_t* const records = lengths;
   // The row of position q at window[block - (top - q)], for the block below `top`; the rows of
   // the end of the file and after it cost nothing.
   const std::size_t block = std::min(n, kBlock);  // a small file's window is as small
@@ -289,6 +292,14 @@ void WriteStream(std::span<const std::uint8_t> data, const std::uint16_t* distan
 std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
                                const std::function<void(std::size_t, std::size_t)>& progress,
                                std::size_t threads) {
+  auto buffer = Framed(data);
+  return Pack(FramedFile{buffer}, progress, threads);
+}
+
+std::vector<std::uint8_t> Pack(FramedFile file,
+                               const std::function<void(std::size_t, std::size_t)>& progress,
+                               std::size_t threads) {
+  const std::span<const std::uint8_t> data = file.file();
   const std::size_t n = data.size();
   if (n > yp::kMaxDecodedSize) {
     throw PackError("the file has " + std::to_string(n) + " bytes, more than the " +
@@ -300,21 +311,20 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   const auto report = [&] {
     if (progress) progress(searched + parsed, 2 * n);
   };
-  MatchSearch search(data, threads, [&](std::size_t done) {
+  MatchSearch search(file, threads, [&](std::size_t done) {
     searched = done;
     report();
   });
-  // Written before they are read, and only the Separates' end is: no need to clear them, and
-  // the pages never written cost nothing.
-  const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+  // Written before they are read, and only their end is: no need to clear them, and the pages
+  // never written cost nothing.
   const auto separates = std::make_unique_for_overwrite<Separate[]>(n);
   Separate* first_separate = separates.get() + n;
   const std::uint32_t stream_length =
-      n == 0 ? 0 : ChooseItems(n, search, records.get(), first_separate, [&](std::size_t done) {
+      n == 0 ? 0 : ChooseItems(n, search, first_separate, [&](std::size_t done) {
         parsed = done;
         report();
       });
-  const LongestMatches& matches = search.matches();
+  const LongestMatches& matches = search.matches();  // each length now a record
   if (stream_length > yp::kMaxStreamLength) {
     throw PackError("the packed stream would have " + std::to_string(stream_length) + " bytes, " +
                     std::to_string(stream_length - yp::kMaxStreamLength) + " more than the " +
@@ -326,7 +336,7 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> data,
   std::vector<std::uint8_t> out(yp::kHeaderSize + stream_length);
   yp::WriteHeader({static_cast<std::uint32_t>(n), stream_length},
                   std::span(out).first<yp::kHeaderSize>());
-  WriteStream(data, matches.distance.data(), records.get(), first_separate,
+  WriteStream(data, matches.distance.data(), matches.length.data(), first_separate,
               out.data() + yp::kHeaderSize);
   if (progress) progress(2 * n, 2 * n);
   return out;

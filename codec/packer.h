@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "codec/match_finder.h"
+
 namespace yp {
 
 // The file cannot be held by a payload.
@@ -25,6 +27,12 @@ class PackError : public std::runtime_error {
 std::vector<std::uint8_t> Pack(
     std::span<const std::uint8_t> data,
     const std::function<void(std::size_t done, std::size_t total)>& progress = {},
+    std::size_t threads = std::thread::hardware_concurrency());
+
+// The same for the file where it lies, between the room the search needs (which it writes over):
+// without the copy that the other takes, a pass over the file and a page fault per 4 KiB of it.
+std::vector<std::uint8_t> Pack(
+    FramedFile file, const std::function<void(std::size_t done, std::size_t total)>& progress = {},
     std::size_t threads = std::thread::hardware_concurrency());
 
 }  // namespace yp

@@ -363,16 +363,10 @@ TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
   }
 }
 
-// The search leaves much of its memory unset until it writes it, and reads a little past the end
-// of the file (a hash near the end takes a whole word): nothing it reads may depend on what the
-// memory held before. Here the last four bytes occur twice before, followed by a zero and by
-// 0x11 (and then by bytes that differ, so that no longer copy covers the end), so that the bytes
-// after the end decide which one a search keyed by five bytes finds. The C library fills each
-// allocation with the complement of the byte it is given.
-TEST(Pack, GivesTheSamePayloadWhateverTheMemoryHeldBefore) {
-#if !defined(__GLIBC__)
-  GTEST_SKIP() << "the C library cannot be told to fill new allocations";
-#else
+// A file whose last four bytes occur twice before, followed by a zero and by 0x11 (and then by
+// bytes that differ, so that no longer copy covers the end), so that the bytes after the end
+// decide which one a search keyed by five bytes finds.
+Bytes EndSeenTwiceBefore() {
   const Bytes tail = {'w', 'x', 'y', 'z'};
   Bytes data;
   for (int i = 0; i < 600; ++i) data.push_back(static_cast<std::uint8_t>(i * 7 + i / 256));
@@ -380,7 +374,18 @@ TEST(Pack, GivesTheSamePayloadWhateverTheMemoryHeldBefore) {
     data = Concat(Concat(data, tail), {static_cast<std::uint8_t>(after)});
     for (int i = 0; i < 50; ++i) data.push_back(static_cast<std::uint8_t>(0x80 + i + after * 4));
   }
-  data = Concat(data, tail);
+  return Concat(data, tail);
+}
+
+// The search leaves much of its memory unset until it writes it, and reads a little past the end
+// of the file (a hash near the end takes a whole word): nothing it reads may depend on what the
+// memory held before. The C library fills each allocation with the complement of the byte it is
+// given.
+TEST(Pack, GivesTheSamePayloadWhateverTheMemoryHeldBefore) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "the C library cannot be told to fill new allocations";
+#else
+  const Bytes data = EndSeenTwiceBefore();
   const Bytes clean = PackAndCheck(data);
   for (const int complement : {0xEE, 0xFF, 0xA5}) {
     SCOPED_TRACE(testing::Message() << "allocations filled with " << (complement ^ 0xFF));
@@ -390,6 +395,30 @@ TEST(Pack, GivesTheSamePayloadWhateverTheMemoryHeldBefore) {
     EXPECT_TRUE(payload == clean);
   }
 #endif
+}
+
+// A file packed where it lies, in a buffer with room around it, gives the payload of its copy,
+// whatever the room held: copies reach before the start into zeros, and hashes near the end read
+// past it.
+TEST(Pack, GivesTheSamePayloadForAFileWhereItLies) {
+  const Case cases[] = {
+      {"zeros at the start", Concat(Repeat(0, 300), Text(20000))},
+      {"the end seen twice before", EndSeenTwiceBefore()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes copied = PackAndCheck(c.data);
+    // The end's bytes are followed once by a zero and once by 0x11.
+    for (const std::uint8_t room : {std::uint8_t{0x00}, std::uint8_t{0x11}, std::uint8_t{0xA5}}) {
+      SCOPED_TRACE(testing::Message() << "room filled with " << int{room});
+      auto buffer = yp::Framed(c.data);
+      std::fill_n(buffer.begin(), yp::kRoomBefore, room);
+      std::fill_n(buffer.end() - yp::kRoomAfter, yp::kRoomAfter, room);
+      const yp::FramedFile file(buffer);
+      EXPECT_TRUE(yp::Pack(file, {}, 1) == copied);
+      EXPECT_TRUE(std::ranges::equal(file.file(), c.data));
+    }
+  }
 }
 
 TEST(Pack, RefusesWhatAPayloadCannotHold) {

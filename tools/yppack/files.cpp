@@ -18,7 +18,8 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
-Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& limit_text) {
+Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& limit_text,
+               std::size_t before, std::size_t after) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                        &std::fclose);
   if (!file) throw Failure(path, "cannot open: " + ErrnoText());
@@ -31,21 +32,25 @@ Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& li
     expected = static_cast<std::size_t>(info.st_size);
   }
   constexpr std::size_t kChunk = std::size_t{1} << 16;
-  // One byte more than expected, to see the end (or that the file grew) without a second buffer.
-  Bytes data(std::min(expected, limit) + 1);
+  // One byte more than expected, to see the end (or that the file grew) without a second buffer,
+  // and room after it that needs no copy into a larger one.
+  Bytes data;
+  data.reserve(before + std::min(expected, limit) + 1 + after);
+  data.resize(before + std::min(expected, limit) + 1);
   std::size_t size = 0;
   while (true) {
-    if (size == data.size()) {
+    if (before + size == data.size()) {
       if (size > limit) break;
-      data.resize(std::min(limit + 1, std::max(2 * size, kChunk)));
+      data.resize(before + std::min(limit + 1, std::max(2 * size, kChunk)));
     }
-    const std::size_t got = std::fread(data.data() + size, 1, data.size() - size, file.get());
+    const std::size_t got =
+        std::fread(data.data() + before + size, 1, data.size() - before - size, file.get());
     if (got == 0) break;
     size += got;
   }
-  data.resize(size);
+  data.resize(before + size + after);
   if (std::ferror(file.get())) throw Failure(path, "cannot read: " + ErrnoText());
-  if (data.size() > limit) {
+  if (size > limit) {
     throw Failure(path, "has more than " + std::to_string(limit) + " bytes: " + limit_text);
   }
   return data;

@@ -20,8 +20,10 @@ class Failure : public std::runtime_error {
 
 // Reads the file at `path` whole. A file of more than `limit` bytes is refused with a Failure
 // whose cause gives its size and then `limit_text`; of a pipe or device, at most limit + 1 bytes
-// are read, so that an endless one ends the read too.
-Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& limit_text);
+// are read, so that an endless one ends the read too. The file lies in the result behind `before`
+// bytes of room and ahead of `after`, which neither its size nor `limit` counts.
+Bytes ReadFile(const std::string& path, std::size_t limit, const std::string& limit_text,
+               std::size_t before = 0, std::size_t after = 0);
 
 // Refuses `path` when it exists and is no regular file (a folder, device, pipe or link): the
 // rename that writes an output would put a regular file in its place.

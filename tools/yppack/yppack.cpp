@@ -128,13 +128,17 @@ std::size_t UsableProcessors() {
 
 void PackFile(const std::string& in, const std::string& out) {
   yppack::CheckReplaceable(out);
-  const Bytes data = yppack::ReadFile(in, yp::kMaxDecodedSize, kFileLimitText);
+  // Read into the room the packer works in, so that it packs the file where it lies.
+  Bytes framed =
+      yppack::ReadFile(in, yp::kMaxDecodedSize, kFileLimitText, yp::kRoomBefore, yp::kRoomAfter);
+  const yp::FramedFile file{framed};
+  const std::span<const std::uint8_t> data = file.file();
   Bytes payload;
   {
     ProgressBar bar("packing " + in);
     try {
       payload = yp::Pack(
-          data, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); },
+          file, [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); },
           UsableProcessors());
     } catch (const yp::PackError& e) {
       throw Failure(in, std::string(e.what()) + " (such a file fits up to " +
