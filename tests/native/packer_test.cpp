@@ -341,10 +341,7 @@ TEST(Pack, CopiesTheLastBytesFromTheFarthestDistance) {
 TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
   const Bytes copies = ChangedCopies();
   const Bytes original = Concat(Text(150000), Concat(Random(40000, 12, 16), Records(9000)));
-  const struct {
-    const char* name;
-    Bytes data;
-  } cases[] = {
+  const Case cases[] = {
       // The copies of changed blocks span the start of the last part.
       {"text, records, noise and changed copies",
        Concat(Concat(Concat(Text(150000), Records(9000)), Concat(Random(70000, 12), Text(90000))),
@@ -353,7 +350,7 @@ TEST(Pack, GivesTheSamePayloadOnAnyNumberOfThreads) {
       // of the tree it left may show, and here the later part holds the same bytes.
       {"a file and its copy", Concat(original, original)},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes one = PackAndCheck(c.data);
     for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
